@@ -1,0 +1,17 @@
+// Bringing every subsystem back to its state before start-up.
+#include "app/program_state.h"
+
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "render/view.h"
+#include "scene/body_store.h"
+#include "ui/ui_state.h"
+
+void reset_program_state(size_t heap_budget) {
+    heap_reset(heap_budget);
+    kbd_reset();
+    screen_reset();
+    reset_ui_state();
+    reset_scene_state();
+    reset_render_state();
+}

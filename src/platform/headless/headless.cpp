@@ -1,0 +1,100 @@
+// The headless backend: script items become key bytes, pictures, state lines and ticks.
+#include "platform/headless/headless.h"
+
+#include <utility>
+
+#include "platform/keyboard.h"
+#include "platform/png_io.h"
+
+namespace {
+
+struct HeadlessState {
+    std::vector<ScriptItem> items;
+    size_t next = 0;
+    uint32_t clock = 0;
+    StateHook state_hook = nullptr;
+};
+
+HeadlessState headless;
+
+void nothing() {}
+
+uint32_t held_ticks() { return headless.clock; }
+
+void push_key(const ScriptItem& item) {
+    for (int i = 0; i < item.byte_count; ++i) kbd_push(item.bytes[i]);
+}
+
+// Carries out a shot, ticks or state directive.
+void run_directive(const ScriptItem& item) {
+    switch (item.kind) {
+    case ScriptItemKind::Shot:
+        if (!png_write_screen(item.path)) {
+            throw HeadlessError{"line " + std::to_string(item.line) + ": cannot write the picture '" +
+                                item.path + "'"};
+        }
+        break;
+    case ScriptItemKind::Ticks:
+        headless.clock += item.count;
+        break;
+    case ScriptItemKind::State:
+        if (headless.state_hook != nullptr) headless.state_hook();
+        break;
+    default:
+        break;
+    }
+}
+
+// The item at the head of the script; throws once the script is used up.
+ScriptItem& head() {
+    if (headless.next >= headless.items.size()) throw ScriptExhausted{};
+    return headless.items[headless.next];
+}
+
+// A blocking read passes over frames directives: it always ends with a key queued.
+void wait_key() {
+    if (!kbd_queue_empty()) return;
+    for (;;) {
+        const ScriptItem& item = head();
+        ++headless.next;
+        if (item.kind == ScriptItemKind::Key) {
+            push_key(item);
+            return;
+        }
+        run_directive(item);
+    }
+}
+
+// A poll that reaches a frames directive reports no key while its count lasts; the
+// directive is dropped by the first poll that finds its count at zero.
+void poll_key() {
+    if (!kbd_queue_empty()) return;
+    for (;;) {
+        ScriptItem& item = head();
+        if (item.kind == ScriptItemKind::Frames && item.count > 0) {
+            --item.count;
+            return;
+        }
+        ++headless.next;
+        if (item.kind == ScriptItemKind::Key) {
+            push_key(item);
+            return;
+        }
+        run_directive(item);
+    }
+}
+
+const Backend headless_functions = {nothing, nothing, wait_key, poll_key, held_ticks};
+
+}  // namespace
+
+void headless_load(std::vector<ScriptItem> items) {
+    headless = HeadlessState{};
+    headless.items = std::move(items);
+}
+
+void headless_set_state_hook(StateHook hook) { headless.state_hook = hook; }
+
+const Backend* headless_backend() { return &headless_functions; }
+
+size_t headless_items_left() { return headless.items.size() - headless.next; }

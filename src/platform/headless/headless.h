@@ -1,0 +1,46 @@
+// The headless backend: the keyboard and the clock are fed from a list of script items.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+enum class ScriptItemKind : uint8_t {
+    Key,     // one key: one byte, or 0 and a scan code for an extended key
+    Shot,    // write the screen to path
+    Frames,  // the next count keyboard polls report no key
+    Ticks,   // advance the clock by count ticks
+    State,   // print the program's state through the state hook
+};
+
+struct ScriptItem {
+    ScriptItemKind kind;
+    uint8_t bytes[2];      // Key: the key bytes
+    uint8_t byte_count;    // Key: 1 or 2
+    uint32_t count;        // Frames, Ticks
+    std::string path;      // Shot
+    int line;              // where the item came from, for messages
+};
+
+// Thrown from a keyboard read or poll once the script is used up.
+struct ScriptExhausted {};
+
+// Thrown when a directive cannot be carried out, for example a picture that cannot be
+// written. The message names the script line.
+struct HeadlessError {
+    std::string message;
+};
+
+// Prints the program's state; the player supplies it so that the backend does not
+// depend on the program.
+using StateHook = void (*)();
+
+// Starts a run: the script from its beginning, the clock at zero, no state hook.
+void headless_load(std::vector<ScriptItem> items);
+void headless_set_state_hook(StateHook hook);
+const Backend* headless_backend();
+
+// The items still to come, for tests.
+size_t headless_items_left();

@@ -1,0 +1,66 @@
+// Indexed PNG files through libpng's simplified interface.
+#include "platform/png_io.h"
+
+#include <png.h>
+
+#include <cstring>
+
+#include "platform/palette.h"
+#include "platform/screen.h"
+
+bool png_write_indexed(const std::string& path, const uint8_t* pixels, int width, int height) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB_COLORMAP;
+    image.colormap_entries = PALETTE_SIZE;
+    uint8_t colormap[PALETTE_SIZE * 3];
+    for (int i = 0; i < PALETTE_SIZE; ++i) {
+        colormap[3 * i] = palette[i].r;
+        colormap[3 * i + 1] = palette[i].g;
+        colormap[3 * i + 2] = palette[i].b;
+    }
+    const int ok = png_image_write_to_file(&image, path.c_str(), 0, pixels, width, colormap);
+    png_image_free(&image);
+    return ok != 0;
+}
+
+bool png_write_screen(const std::string& path) {
+    return png_write_indexed(path, &screen.pixels[0][0], SCREEN_WIDTH, SCREEN_HEIGHT);
+}
+
+namespace {
+
+int palette_index(const uint8_t* rgb) {
+    for (int i = 0; i < PALETTE_SIZE; ++i) {
+        if (palette[i].r == rgb[0] && palette[i].g == rgb[1] && palette[i].b == rgb[2]) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool png_read_indexed(const std::string& path, std::vector<uint8_t>& pixels, int& width,
+                      int& height) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    pixels.assign(static_cast<size_t>(width) * height, 0);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const int index = palette_index(&rgb[3 * i]);
+        if (index < 0) return false;
+        pixels[i] = static_cast<uint8_t>(index);
+    }
+    return true;
+}

@@ -1,0 +1,36 @@
+// The menu bar under the title bar and its pull-down menus.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int MENU_COUNT = 7;
+inline constexpr int MENU_MAX_ITEMS = 8;
+
+struct MenuDef {
+    const char* title;
+    int16_t title_x;  // the layout fields are computed by draw_menu_bar
+    int16_t box_left;
+    int16_t box_top;
+    int16_t box_right;
+    int16_t box_bottom;
+    int16_t item_count;
+    const char* items[MENU_MAX_ITEMS];
+};
+
+// Record 0 is a dummy left of the first title, records 1..7 the menus, and record 8
+// only marks where a further title would start.
+using MenuTable = MenuDef[MENU_COUNT + 2];
+
+void init_menu_table(MenuTable& table);
+
+// Lays out and draws the menu bar at the top of the work area and moves the top down.
+void draw_menu_bar();
+// Runs the menus until Esc is pressed on the bar.
+void menu_loop();
+
+void select_title(int16_t m);
+void unselect_title(int16_t m);
+void open_pulldown(int16_t m);
+void close_pulldown(int16_t m);
+void highlight_item(int16_t m, int16_t k);
+void unhighlight_item(int16_t m, int16_t k);

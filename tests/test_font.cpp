@@ -1,0 +1,304 @@
+// Tests of the two fonts: their metrics, what they draw, and clipping at the edges.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/font.h"
+#include "platform/screen.h"
+
+namespace {
+
+constexpr uint8_t INK = 14;
+constexpr uint8_t PAPER = 1;
+
+// The screen with a filled background and the text colour set.
+void prepare_screen(uint8_t paper = 0) {
+    screen_reset();
+    screen_set_fill_color(paper);
+    screen_bar(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1);
+    screen_set_color(INK);
+}
+
+// A w x h patch of the screen as text rows: '#' for ink, '.' for anything else.
+std::vector<std::string> patch(int x, int y, int w, int h) {
+    std::vector<std::string> rows;
+    for (int row = y; row < y + h; ++row) {
+        std::string line;
+        for (int col = x; col < x + w; ++col) line += screen.pixels[row][col] == INK ? '#' : '.';
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+struct Box {
+    int left = SCREEN_WIDTH, top = SCREEN_HEIGHT, right = -1, bottom = -1;  // inclusive
+    bool empty() const { return right < left; }
+};
+
+// The bounding box of every pixel that is not the background colour.
+Box changed_box(uint8_t paper) {
+    Box box;
+    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+            if (screen.pixels[y][x] == paper) continue;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x);
+            box.top = std::min(box.top, y);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+    return box;
+}
+
+using Pixels = std::vector<uint8_t>;
+
+Pixels snapshot() { return Pixels(&screen.pixels[0][0], &screen.pixels[0][0] + sizeof screen.pixels); }
+
+Pixels drawn(int font, int x, int y, const char* text) {
+    prepare_screen();
+    font_draw_text(font, x, y, text);
+    return snapshot();
+}
+
+// Texts that between them hold every printable character, and some with descenders,
+// brackets and characters only the bitmap font has.
+const std::vector<std::string> SAMPLE_TEXTS = {
+    "Kestrovarinda 2.3",
+    "(c) 1994 Kestrel Software",
+    " !\"#$%&'()*+,-./0123456789:;<=>?",
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_",
+    "`abcdefghijklmnopqrstuvwxyz{|}~",
+    "gjpqy|()[]{}",
+    "\\",
+    "A\xC9\xCD\xBB\xB0\xDB\x82\x01Z",
+};
+
+}  // namespace
+
+// ---- Metrics ------------------------------------------------------------------------
+
+struct MetricCase {
+    int font;
+    const char* text;
+    int width;
+    int height;
+};
+
+TEST(FontMetrics, WidthsAndHeights) {
+    // The stroked widths come from the font's advances (right - left extent) at a third
+    // of their size: "E" 19 units, "I" 8, "Kestrovarinda 2.3" 277, the copyright 416.
+    const MetricCase cases[] = {
+        {FONT_BITMAP, "", 0, 8},
+        {FONT_BITMAP, nullptr, 0, 8},
+        {FONT_BITMAP, "E", 8, 8},
+        {FONT_BITMAP, "gjpqy", 40, 8},
+        {FONT_BITMAP, "Kestrovarinda 2.3", 136, 8},
+        {FONT_BITMAP, "\xC4\xC4\xFF", 24, 8},
+        {FONT_STROKED, "", 0, 7},
+        {FONT_STROKED, nullptr, 0, 7},
+        {FONT_STROKED, "E", 7, 7},
+        {FONT_STROKED, "I", 3, 7},
+        {FONT_STROKED, "gjpqy", 28, 7},
+        {FONT_STROKED, "Kestrovarinda 2.3", 93, 7},
+        {FONT_STROKED, "(c) 1994 Kestrel Software", 139, 7},
+    };
+    for (const MetricCase& c : cases) {
+        SCOPED_TRACE(std::string("font ") + std::to_string(c.font) + " \"" + (c.text ? c.text : "(null)") + "\"");
+        EXPECT_EQ(font_text_width(c.font, c.text), c.width);
+        EXPECT_EQ(font_text_height(c.font, c.text), c.height);
+    }
+}
+
+TEST(FontMetrics, StrokedPositionsDoNotAccumulateRounding) {
+    // Thirty I's advance 240 font units, 80 pixels; rounding each one to whole pixels
+    // would be off by up to 30.
+    const std::string text(30, 'I');
+    EXPECT_NEAR(font_text_width(FONT_STROKED, text.c_str()), 80, 1);
+    prepare_screen();
+    font_draw_text(FONT_STROKED, 10, 10, text.c_str());
+    // The last I's stroke is at unit 29 * 8 + 4 = 236, pixel 78.67.
+    EXPECT_NEAR(changed_box(0).right, 10 + 78, 1);
+}
+
+TEST(FontMetrics, UnknownCharactersAdvanceLikeASpaceInTheStrokedFont) {
+    for (const char* odd : {"\x01", "\x7F", "\xC4", "\xFF"}) {
+        const std::string with_odd = std::string("A") + odd + "B";
+        EXPECT_EQ(font_text_width(FONT_STROKED, with_odd.c_str()), font_text_width(FONT_STROKED, "A B"));
+        EXPECT_EQ(drawn(FONT_STROKED, 20, 20, with_odd.c_str()), drawn(FONT_STROKED, 20, 20, "A B"));
+    }
+}
+
+TEST(FontMetrics, OtherFontNumbersBehaveAsTheBitmapFont) {
+    for (int font : {-1, 1, 3, 7}) {
+        EXPECT_EQ(font_text_width(font, "abc"), 24);
+        EXPECT_EQ(font_text_height(font, "abc"), 8);
+        EXPECT_EQ(drawn(font, 30, 40, "Hi!"), drawn(FONT_BITMAP, 30, 40, "Hi!"));
+    }
+}
+
+// ---- Glyph shapes -------------------------------------------------------------------
+
+struct ShapeCase {
+    int font;
+    const char* text;
+    std::vector<std::string> rows;
+};
+
+TEST(FontShapes, GlyphsMatchTheFonts) {
+    // The bitmap rows are the console font's own glyphs; the stroked ones are the
+    // Hershey strokes at a third of their size, capitals from row 0 to the baseline at 7.
+    const ShapeCase cases[] = {
+        {FONT_BITMAP, "A",
+         {"..###...", ".##.##..", "##...##.", "#######.", "##...##.", "##...##.", "##...##.", "........"}},
+        {FONT_BITMAP, "g",
+         {"........", "........", ".###.##.", "##..##..", "##..##..", ".#####..", "....##..", "#####..."}},
+        {FONT_BITMAP, "\x82",  // e acute in the DOS character set
+         {"....##..", "...##...", ".#####..", "##...##.", "#######.", "##......", ".#####..", "........"}},
+        {FONT_BITMAP, "\xC4",  // box drawing, horizontal
+         {"........", "........", "........", "........", "########", "........", "........", "........"}},
+        {FONT_STROKED, "H",
+         {".#....#.", ".#....#.", ".#....#.", ".######.", ".#....#.", ".#....#.", ".#....#.", ".#....#."}},
+        {FONT_STROKED, "E",
+         {".#####.", ".#.....", ".#.....", ".####..", ".#.....", ".#.....", ".#.....", ".#####."}},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(std::string("font ") + std::to_string(c.font) + " \"" + c.text + "\"");
+        prepare_screen(PAPER);
+        font_draw_text(c.font, 100, 50, c.text);
+        EXPECT_EQ(patch(100, 50, static_cast<int>(c.rows[0].size()), 8), c.rows);
+    }
+}
+
+TEST(FontShapes, BitmapCharactersFollowEachOtherEightPixelsApart) {
+    prepare_screen(PAPER);
+    font_draw_text(FONT_BITMAP, 200, 60, "\xC4" "A\xC4");
+    EXPECT_EQ(patch(200, 64, 24, 1), std::vector<std::string>{"########" "##...##." "########"});
+}
+
+TEST(FontShapes, CodesTheConsoleFontLacksDrawNothing) {
+    // Lat15 has no Greek: alpha (0xE0) and the control code 0x01 are blank.
+    EXPECT_EQ(drawn(FONT_BITMAP, 10, 10, "\xE0\x01"), drawn(FONT_BITMAP, 10, 10, ""));
+}
+
+TEST(FontShapes, StrokedCapitalsSitBetweenTheTopAndTheBaseline) {
+    for (const char* text : {"H", "E", "KESTREL"}) {
+        SCOPED_TRACE(text);
+        prepare_screen();
+        font_draw_text(FONT_STROKED, 50, 100, text);
+        const Box box = changed_box(0);
+        EXPECT_EQ(box.top, 100);
+        EXPECT_EQ(box.bottom, 107);
+    }
+    prepare_screen();
+    font_draw_text(FONT_STROKED, 50, 100, "gjpqy");
+    EXPECT_GT(changed_box(0).bottom, 107);
+}
+
+// ---- What gets drawn ----------------------------------------------------------------
+
+TEST(FontDrawing, OnlyStrokePixelsChange) {
+    for (int font : {FONT_BITMAP, FONT_STROKED}) {
+        SCOPED_TRACE(font);
+        prepare_screen(PAPER);
+        font_draw_text(font, 300, 200, "HIH");
+        int ink = 0;
+        for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+            for (int x = 0; x < SCREEN_WIDTH; ++x) {
+                ASSERT_TRUE(screen.pixels[y][x] == PAPER || screen.pixels[y][x] == INK);
+                ink += screen.pixels[y][x] == INK;
+            }
+        }
+        EXPECT_GT(ink, 20);
+        // Between the uprights of the first H, above and below its bar.
+        EXPECT_EQ(screen.pixels[201][303], PAPER);
+        EXPECT_EQ(screen.pixels[205][303], PAPER);
+    }
+}
+
+TEST(FontDrawing, TextStaysWithinItsWidthAndNearItsHeight) {
+    for (int font : {FONT_BITMAP, FONT_STROKED}) {
+        for (const std::string& text : SAMPLE_TEXTS) {
+            SCOPED_TRACE(std::to_string(font) + " \"" + text + "\"");
+            const int x = 20, y = 100;
+            const int w = font_text_width(font, text.c_str());
+            const int h = font_text_height(font, text.c_str());
+            prepare_screen(PAPER);
+            font_draw_text(font, x, y, text.c_str());
+            const Box box = changed_box(PAPER);
+            ASSERT_FALSE(box.empty());
+            EXPECT_GE(box.left, x);
+            EXPECT_LT(box.right, x + w);
+            // The width is not much more than what is drawn.
+            EXPECT_GE(box.right, x + w - 4);
+            EXPECT_GE(box.top, font == FONT_BITMAP ? y : y - 2);
+            EXPECT_LT(box.bottom, font == FONT_BITMAP ? y + 8 : y + h + 4);
+        }
+    }
+}
+
+TEST(FontDrawing, StrokedTextInXorModeSetsEveryStrokePixelOnce) {
+    // Strokes meet at the apex of the A and cross in the X; plotting a shared pixel
+    // twice would clear it again.
+    const Pixels copied = drawn(FONT_STROKED, 40, 40, "AXK#");
+    prepare_screen();
+    screen_set_write_mode(WRITE_XOR);
+    font_draw_text(FONT_STROKED, 40, 40, "AXK#");
+    EXPECT_EQ(snapshot(), copied);
+    font_draw_text(FONT_STROKED, 40, 40, "AXK#");
+    EXPECT_EQ(snapshot(), drawn(FONT_STROKED, 40, 40, ""));
+}
+
+TEST(FontDrawing, TextIsDrawnInTheCurrentColour) {
+    for (int font : {FONT_BITMAP, FONT_STROKED}) {
+        prepare_screen();
+        screen_set_color(9);
+        font_draw_text(font, 10, 10, "W");
+        EXPECT_FALSE(changed_box(0).empty());
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) EXPECT_TRUE(screen.pixels[y][x] == 0 || screen.pixels[y][x] == 9);
+    }
+}
+
+// ---- Clipping -----------------------------------------------------------------------
+
+// Text drawn at (x, y) must be the text drawn well inside the screen, moved, and cut
+// at the edges: nothing wraps into the next row and nothing else changes.
+void expect_clipped_copy(int font, const char* text, int x, int y) {
+    const int ref_x = 300, ref_y = 200;
+    const Pixels reference = drawn(font, ref_x, ref_y, text);
+    const Pixels clipped = drawn(font, x, y, text);
+    int inside = 0;
+    for (int row = 0; row < SCREEN_HEIGHT; ++row) {
+        for (int col = 0; col < SCREEN_WIDTH; ++col) {
+            const int rx = col - x + ref_x, ry = row - y + ref_y;
+            const bool in_ref = rx >= 0 && rx < SCREEN_WIDTH && ry >= 0 && ry < SCREEN_HEIGHT;
+            const uint8_t expected = in_ref ? reference[ry * SCREEN_WIDTH + rx] : 0;
+            ASSERT_EQ(clipped[row * SCREEN_WIDTH + col], expected) << "at " << col << "," << row;
+            inside += expected != 0;
+        }
+    }
+    EXPECT_GT(inside, 0);
+}
+
+TEST(FontClipping, TextAtTheEdgesIsCut) {
+    struct Where {
+        int x, y;
+    };
+    for (int font : {FONT_BITMAP, FONT_STROKED}) {
+        for (const Where w : {Where{635, 100}, Where{-5, -3}, Where{-20, 475}, Where{630, 476}, Where{100, -6}}) {
+            SCOPED_TRACE(std::to_string(font) + " at " + std::to_string(w.x) + "," + std::to_string(w.y));
+            expect_clipped_copy(font, "WgH\xDB", w.x, w.y);
+        }
+    }
+}
+
+TEST(FontClipping, TextFarOffTheScreenDrawsNothing) {
+    for (int font : {FONT_BITMAP, FONT_STROKED}) {
+        for (const int x : {-1000, 700}) {
+            EXPECT_EQ(drawn(font, x, 10, "Kestrovarinda"), drawn(font, 0, 0, ""));
+            EXPECT_EQ(drawn(font, 10, x, "Kestrovarinda"), drawn(font, 0, 0, ""));
+        }
+    }
+}

@@ -1,0 +1,212 @@
+// The headless player's run and its command line.
+#include "play/play.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "app/main_loop.h"
+#include "app/program_state.h"
+#include "platform/exit.h"
+#include "platform/headless/headless.h"
+#include "platform/png_io.h"
+#include "play/script.h"
+#include "play/state_json.h"
+
+const char* const PLAY_USAGE =
+    "usage: kestrovarinda-play [--keys FILE | --script TEXT] [--heap BYTES] [--final FILE.png]\n"
+    "\n"
+    "Runs Kestrovarinda without a window, typing the keys of a script.\n"
+    "  --keys FILE     read the script from FILE\n"
+    "  --script TEXT   the script itself\n"
+    "  --heap BYTES    the heap budget (default 33554432)\n"
+    "  --final FILE    write the screen to FILE when the script runs out\n"
+    "\n"
+    "Script tokens, separated by white space; '#' starts a comment outside quotes:\n"
+    "  Enter Esc Up Down Left Right Backspace Tab Space Home End PgUp PgDn Ins Del F1..F10\n"
+    "  z  M  7         a single character: that key\n"
+    "  \"text\"          each character one key; \\\" is a quote, \\\\ a backslash\n"
+    "  KEY*N \"text\"*N  repeated N times (1 to 9999)\n"
+    "  @shot FILE      write the screen to FILE\n"
+    "  @frames N       the next N keyboard polls find no key\n"
+    "  @ticks N        advance the clock (18.2 ticks a second) by N ticks\n"
+    "  @state          print the program's state as one line of JSON\n"
+    "\n"
+    "Exit status: 0 when the script runs out, the program's own code when it exits,\n"
+    "1 when a picture cannot be written, 2 for bad options or a malformed script.\n";
+
+namespace {
+
+std::vector<std::string>* state_sink = nullptr;
+
+void print_state() {
+    const std::string line = state_json();
+    if (state_sink != nullptr) {
+        state_sink->push_back(line);
+        return;
+    }
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+std::optional<std::string> read_file(const std::string& path, std::string& message) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        message = "cannot read the keys file '" + path + "': " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        message = "cannot read the keys file '" + path + "': " + std::strerror(error);
+        return std::nullopt;
+    }
+    return text;
+}
+
+// The script's items, or nothing after a message on standard error.
+std::optional<std::vector<ScriptItem>> load_script(const PlayOptions& options) {
+    std::string text = options.script_text;
+    if (options.from_file) {
+        std::string message;
+        std::optional<std::string> file_text = read_file(options.keys_file, message);
+        if (!file_text) {
+            std::fprintf(stderr, "kestrovarinda-play: %s\n", message.c_str());
+            return std::nullopt;
+        }
+        text = std::move(*file_text);
+    }
+    ParseResult parsed = parse_script(text);
+    if (!parsed.ok) {
+        const std::string source = options.from_file ? options.keys_file : "--script";
+        std::fprintf(stderr, "kestrovarinda-play: %s: %s\n", source.c_str(),
+                     format_script_error(parsed.error).c_str());
+        return std::nullopt;
+    }
+    return std::move(parsed.items);
+}
+
+// Runs the program until the script runs out or the program exits.
+int run_program(const PlayOptions& options) {
+    try {
+        if (options.program != nullptr) options.program();
+        else program_main();
+        // A program that returns by itself has ended like File, Exit with code 0.
+        return 0;
+    } catch (const ScriptExhausted&) {
+        if (!options.final_png.empty() && !png_write_screen(options.final_png)) {
+            std::fprintf(stderr, "kestrovarinda-play: cannot write the picture '%s'\n",
+                         options.final_png.c_str());
+            return PLAY_FAILED;
+        }
+        return PLAY_DONE;
+    } catch (const ProgramExit& exit) {
+        return exit.code;
+    } catch (const HeadlessError& error) {
+        std::fprintf(stderr, "kestrovarinda-play: %s\n", error.message.c_str());
+        return PLAY_FAILED;
+    }
+}
+
+}  // namespace
+
+int play_run(const PlayOptions& options) {
+    std::optional<std::vector<ScriptItem>> items = load_script(options);
+    if (!items) return PLAY_BAD_INPUT;
+    reset_program_state(options.heap_budget);
+    headless_load(std::move(*items));
+    state_sink = options.state_lines;
+    headless_set_state_hook(print_state);
+    backend_install(headless_backend());
+    const int status = run_program(options);
+    state_sink = nullptr;
+    std::fflush(stdout);
+    return status;
+}
+
+namespace {
+
+// A heap budget in bytes: plain decimal digits, at most 4 GiB - 1.
+std::optional<size_t> parse_heap(const std::string& text) {
+    if (text.empty() || text.size() > 10) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+    return static_cast<size_t>(value);
+}
+
+struct ArgsState {
+    bool keys = false, script = false, heap = false, final_png = false;
+};
+
+// Takes one option with its value; false with a message when it is refused.
+bool take_option(const std::string& name, const std::string& value, ArgsState& seen, PlayOptions& options,
+                 std::string& message) {
+    bool* flag = name == "--keys" ? &seen.keys
+                 : name == "--script" ? &seen.script
+                 : name == "--heap" ? &seen.heap
+                 : &seen.final_png;
+    if (*flag) {
+        message = "option '" + name + "' given twice";
+        return false;
+    }
+    *flag = true;
+    if (name == "--keys") {
+        options.from_file = true;
+        options.keys_file = value;
+    } else if (name == "--script") {
+        options.script_text = value;
+    } else if (name == "--final") {
+        options.final_png = value;
+    } else if (std::optional<size_t> heap = parse_heap(value)) {
+        options.heap_budget = *heap;
+    } else {
+        message = "bad --heap number '" + value + "': give a number of bytes from 0 to 4294967295";
+        return false;
+    }
+    return true;
+}
+
+bool takes_value(const std::string& arg) {
+    return arg == "--keys" || arg == "--script" || arg == "--heap" || arg == "--final";
+}
+
+}  // namespace
+
+ArgsResult parse_play_arguments(int argc, const char* const* argv, PlayOptions& options,
+                                std::string& message) {
+    ArgsState seen;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") return ArgsResult::Help;
+        if (!takes_value(arg)) {
+            message = (arg.rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") + arg + "'";
+            return ArgsResult::Error;
+        }
+        if (i + 1 >= argc) {
+            message = "option '" + arg + "' needs a value";
+            return ArgsResult::Error;
+        }
+        if (!take_option(arg, argv[++i], seen, options, message)) return ArgsResult::Error;
+    }
+    if (seen.keys && seen.script) {
+        message = "--keys and --script cannot be used together";
+        return ArgsResult::Error;
+    }
+    if ((seen.keys && options.keys_file.empty()) || (seen.final_png && options.final_png.empty())) {
+        message = "a file name cannot be empty";
+        return ArgsResult::Error;
+    }
+    return ArgsResult::Run;
+}
