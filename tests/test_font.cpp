@@ -79,12 +79,16 @@ const std::vector<std::string> SAMPLE_TEXTS = {
 
 // ---- Metrics ------------------------------------------------------------------------
 
+namespace {
+
 struct MetricCase {
     int font;
     const char* text;
     int width;
     int height;
 };
+
+}  // namespace
 
 TEST(FontMetrics, WidthsAndHeights) {
     // The stroked widths come from the font's advances (right - left extent) at a third
@@ -105,7 +109,8 @@ TEST(FontMetrics, WidthsAndHeights) {
         {FONT_STROKED, "(c) 1994 Kestrel Software", 139, 7},
     };
     for (const MetricCase& c : cases) {
-        SCOPED_TRACE(std::string("font ") + std::to_string(c.font) + " \"" + (c.text ? c.text : "(null)") + "\"");
+        const std::string text = c.text ? c.text : "(null)";
+        SCOPED_TRACE("font " + std::to_string(c.font) + " \"" + text + "\"");
         EXPECT_EQ(font_text_width(c.font, c.text), c.width);
         EXPECT_EQ(font_text_height(c.font, c.text), c.height);
     }
@@ -140,11 +145,15 @@ TEST(FontMetrics, OtherFontNumbersBehaveAsTheBitmapFont) {
 
 // ---- Glyph shapes -------------------------------------------------------------------
 
+namespace {
+
 struct ShapeCase {
     int font;
     const char* text;
     std::vector<std::string> rows;
 };
+
+}  // namespace
 
 TEST(FontShapes, GlyphsMatchTheFonts) {
     // The bitmap rows are the console font's own glyphs; the stroked ones are the
@@ -263,6 +272,8 @@ TEST(FontDrawing, TextIsDrawnInTheCurrentColour) {
 
 // ---- Clipping -----------------------------------------------------------------------
 
+namespace {
+
 // Text drawn at (x, y) must be the text drawn well inside the screen, moved, and cut
 // at the edges: nothing wraps into the next row and nothing else changes.
 void expect_clipped_copy(int font, const char* text, int x, int y) {
@@ -282,12 +293,15 @@ void expect_clipped_copy(int font, const char* text, int x, int y) {
     EXPECT_GT(inside, 0);
 }
 
+}  // namespace
+
 TEST(FontClipping, TextAtTheEdgesIsCut) {
     struct Where {
         int x, y;
     };
     for (int font : {FONT_BITMAP, FONT_STROKED}) {
-        for (const Where w : {Where{635, 100}, Where{-5, -3}, Where{-20, 475}, Where{630, 476}, Where{100, -6}}) {
+        for (const Where w : {Where{635, 100}, Where{-5, -3}, Where{-20, 475}, Where{630, 476},
+                              Where{100, -6}}) {
             SCOPED_TRACE(std::to_string(font) + " at " + std::to_string(w.x) + "," + std::to_string(w.y));
             expect_clipped_copy(font, "WgH\xDB", w.x, w.y);
         }

@@ -1,11 +1,13 @@
 // The headless player: the script language, the backend's timing, the state line and runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -69,13 +71,12 @@ struct TempDir {
     fs::path path;
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "kv-play-XXXXXX").string();
-        path = mkdtemp(pattern.data());
+        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+        path = pattern;
     }
     ~TempDir() { fs::remove_all(path); }
     std::string file(const char* name) const { return (path / name).string(); }
 };
-
-}  // namespace
 
 // ---- The script language -----------------------------------------------------------
 
@@ -196,22 +197,32 @@ TEST(ScriptParser, ErrorMessageNamesLineAndToken) {
 
 // ---- The backend's timing ------------------------------------------------------------
 
+// Leaves no backend and no keys behind for the tests that follow.
+class HeadlessBackend : public ::testing::Test {
+protected:
+    void TearDown() override {
+        backend_install(nullptr);
+        kbd_reset();
+    }
+};
+
 // A program that draws a frame ("d"), then polls and takes the key if there is one;
-// returns what it did until the script ran out.
+// returns what it did until the script ran out (or "..." if it never does).
 std::string poll_loop(const std::string& script) {
     load(script);
     std::string trace;
     try {
-        for (;;) {
+        while (trace.size() < 100) {
             trace += 'd';
             if (kbd_hit()) trace += static_cast<char>(kbd_read());
         }
+        return trace + "...";
     } catch (const ScriptExhausted&) {
     }
     return trace;
 }
 
-TEST(HeadlessBackend, FramesMakePollsFindNoKey) {
+TEST_F(HeadlessBackend, FramesMakePollsFindNoKey) {
     const std::pair<const char*, const char*> cases[] = {
         {"a b", "dadbd"},
         {"a @frames 0 b", "dadbd"},
@@ -226,7 +237,7 @@ TEST(HeadlessBackend, FramesMakePollsFindNoKey) {
     for (const auto& [script, trace] : cases) EXPECT_EQ(poll_loop(script), trace) << script;
 }
 
-TEST(HeadlessBackend, BlockingReadPassesOverFrames) {
+TEST_F(HeadlessBackend, BlockingReadPassesOverFrames) {
     load("a @frames 3 b @frames 2 c");
     EXPECT_EQ(kbd_read(), 'a');
     EXPECT_FALSE(kbd_hit());  // the frames directive now has 2 left
@@ -236,7 +247,7 @@ TEST(HeadlessBackend, BlockingReadPassesOverFrames) {
     EXPECT_THROW(kbd_read(), ScriptExhausted);
 }
 
-TEST(HeadlessBackend, ExtendedKeyIsDeliveredAsAUnit) {
+TEST_F(HeadlessBackend, ExtendedKeyIsDeliveredAsAUnit) {
     load("Up @ticks 5 @frames 1 x");
     EXPECT_EQ(kbd_read(), 0);
     // The scan code is still queued, so neither the ticks nor the frames apply yet.
@@ -249,7 +260,7 @@ TEST(HeadlessBackend, ExtendedKeyIsDeliveredAsAUnit) {
     EXPECT_EQ(kbd_read(), 'x');
 }
 
-TEST(HeadlessBackend, ClockStandsStillUnlessAdvanced) {
+TEST_F(HeadlessBackend, ClockStandsStillUnlessAdvanced) {
     load("@ticks 5 a b @ticks 3 @ticks 2 c");
     EXPECT_EQ(clock_ticks(), 0u);
     EXPECT_EQ(kbd_read(), 'a');
@@ -266,7 +277,7 @@ TEST(HeadlessBackend, ClockStandsStillUnlessAdvanced) {
 int state_calls;
 void count_state() { ++state_calls; }
 
-TEST(HeadlessBackend, StateIsPrintedWhenTheProgramNextAsksForAKey) {
+TEST_F(HeadlessBackend, StateIsPrintedWhenTheProgramNextAsksForAKey) {
     load("a @state b @state");
     state_calls = 0;
     headless_set_state_hook(count_state);
@@ -282,7 +293,7 @@ TEST(HeadlessBackend, StateIsPrintedWhenTheProgramNextAsksForAKey) {
     EXPECT_EQ(state_calls, 2);
 }
 
-TEST(HeadlessBackend, ShotShowsTheScreenWhileTheProgramWaits) {
+TEST_F(HeadlessBackend, ShotShowsTheScreenWhileTheProgramWaits) {
     TempDir dir;
     load("a @shot " + dir.file("s.png") + " b");
     screen_reset();
@@ -301,7 +312,7 @@ TEST(HeadlessBackend, ShotShowsTheScreenWhileTheProgramWaits) {
     EXPECT_EQ(pixels[2], 0);
 }
 
-TEST(HeadlessBackend, UnwritableShotNamesItsLine) {
+TEST_F(HeadlessBackend, UnwritableShotNamesItsLine) {
     load("a\n@shot /nonexistent-folder/x.png b");
     EXPECT_EQ(kbd_read(), 'a');
     try {
@@ -385,6 +396,13 @@ TEST(StateJson, BodyListStaysInsideTheTable) {
     set_example_state();
     scene_state.table.body_count = -3;
     EXPECT_NE(state_json().find("\"body_count\":-3,\"bodies\":[],"), std::string::npos);
+    scene_state.table.body_count = MAX_BODIES + 5;
+    const std::string json = state_json();
+    size_t entries = 0;
+    for (size_t at = json.find("vertex_count"); at != std::string::npos; at = json.find("vertex_count", at + 1)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, static_cast<size_t>(MAX_BODIES));
 }
 
 // ---- The command line ------------------------------------------------------------------
@@ -446,3 +464,155 @@ TEST(PlayArguments, FillsTheOptions) {
     ASSERT_EQ(parse_args({}, none, message), ArgsResult::Run);
     EXPECT_EQ(none.heap_budget, HEAP_DEFAULT_BUDGET);
 }
+
+// ---- Whole runs ----------------------------------------------------------------------
+
+bool fake_program_ran;
+
+// Reads keys until 'q', then exits with the count of keys before it.
+void exit_on_q() {
+    fake_program_ran = true;
+    int keys = 0;
+    while (kbd_read() != 'q') ++keys;
+    program_exit(keys);
+}
+
+// Exits with the clock's reading after the first key.
+void exit_with_clock() {
+    kbd_read();
+    program_exit(static_cast<int>(clock_ticks()));
+}
+
+PlayOptions script_options(const std::string& script) {
+    PlayOptions options;
+    options.script_text = script;
+    return options;
+}
+
+bool screen_equals_file(const std::string& path) {
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    if (!png_read_indexed(path, pixels, width, height)) return false;
+    if (width != SCREEN_WIDTH || height != SCREEN_HEIGHT) return false;
+    return std::equal(pixels.begin(), pixels.end(), &screen.pixels[0][0]);
+}
+
+TEST(PlayRun, ProgramExitGivesItsCodeAndNoFinalPicture) {
+    TempDir dir;
+    PlayOptions options = script_options("a b c q d");
+    options.program = exit_on_q;
+    options.final_png = dir.file("final.png");
+    EXPECT_EQ(play_run(options), 3);
+    EXPECT_FALSE(fs::exists(options.final_png));
+    // The real program's File, Exit.
+    options = script_options("Enter Down Down Enter x");
+    options.final_png = dir.file("final.png");
+    EXPECT_EQ(play_run(options), 0);
+    EXPECT_FALSE(fs::exists(options.final_png));
+}
+
+TEST(PlayRun, EndOfScriptWritesTheFinalPicture) {
+    TempDir dir;
+    PlayOptions options = script_options("Right Enter @shot " + dir.file("open.png"));
+    options.final_png = dir.file("final.png");
+    ASSERT_EQ(play_run(options), PLAY_DONE);
+    EXPECT_TRUE(screen_equals_file(options.final_png));
+    // The shot was taken with the pull-down open, before the program asked again.
+    EXPECT_TRUE(screen_equals_file(dir.file("open.png")));
+    // Without a menu opened the picture is a different one.
+    options.script_text = "";
+    ASSERT_EQ(play_run(options), PLAY_DONE);
+    EXPECT_FALSE(screen_equals_file(dir.file("open.png")));
+    EXPECT_TRUE(screen_equals_file(options.final_png));
+}
+
+TEST(PlayRun, UnwritablePicturesFail) {
+    PlayOptions options = script_options("");
+    options.final_png = "/nonexistent-folder/final.png";
+    EXPECT_EQ(play_run(options), PLAY_FAILED);
+    options = script_options("@shot /nonexistent-folder/shot.png");
+    EXPECT_EQ(play_run(options), PLAY_FAILED);
+}
+
+TEST(PlayRun, RefusesBadInputBeforeTheProgramStarts) {
+    fake_program_ran = false;
+    PlayOptions options = script_options("a\nNoSuchKey q");
+    options.program = exit_on_q;
+    EXPECT_EQ(play_run(options), PLAY_BAD_INPUT);
+    options.from_file = true;
+    options.keys_file = "/nonexistent-folder/x.keys";
+    EXPECT_EQ(play_run(options), PLAY_BAD_INPUT);
+    options.keys_file = "/";
+    EXPECT_EQ(play_run(options), PLAY_BAD_INPUT);
+    EXPECT_FALSE(fake_program_ran);
+}
+
+TEST(PlayRun, ReadsTheScriptFromAKeysFile) {
+    TempDir dir;
+    const std::string keys = dir.file("run.keys");
+    std::FILE* file = std::fopen(keys.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("# three keys, then q\n\"ab\" Up\nq\n", file);
+    std::fclose(file);
+    PlayOptions options;
+    options.from_file = true;
+    options.keys_file = keys;
+    options.program = exit_on_q;
+    EXPECT_EQ(play_run(options), 4);  // a, b and the two bytes of Up
+}
+
+TEST(PlayRun, StateLinesDescribeTheProgramWhileItWaits) {
+    Strings lines;
+    PlayOptions options = script_options("@state Right Right @state");
+    options.state_lines = &lines;
+    ASSERT_EQ(play_run(options), PLAY_DONE);
+    ASSERT_EQ(lines.size(), 2u);
+    // The second line was taken last, at the end of the run.
+    EXPECT_EQ(lines[1], state_json());
+    EXPECT_EQ(json_value(lines[0], "current_menu"), "1");
+    EXPECT_EQ(json_value(lines[1], "current_menu"), "3");
+}
+
+TEST(PlayRun, StateLinesGoToStandardOutputByDefault) {
+    testing::internal::CaptureStdout();
+    const int status = play_run(script_options("@state"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, PLAY_DONE);
+    EXPECT_EQ(out, state_json() + "\n");
+}
+
+TEST(PlayRun, HeapBudgetReachesTheProgram) {
+    Strings lines;
+    PlayOptions options = script_options("@state");
+    options.state_lines = &lines;
+    options.heap_budget = 123456789;
+    ASSERT_EQ(play_run(options), PLAY_DONE);
+    ASSERT_EQ(lines.size(), 1u);
+    const long long free_bytes = std::stoll(json_value(lines[0], "heap_free"));
+    EXPECT_LE(free_bytes, 123456789);
+    EXPECT_GT(free_bytes, 123456789 - 1000000);
+}
+
+TEST(PlayRun, RunsStartAfresh) {
+    TempDir dir;
+    Strings first, second;
+    PlayOptions options = script_options("Right Right Enter @ticks 9 @state Esc Esc");
+    options.final_png = dir.file("first.png");
+    options.state_lines = &first;
+    ASSERT_EQ(play_run(options), PLAY_DONE);
+    options.final_png = dir.file("second.png");
+    options.state_lines = &second;
+    ASSERT_EQ(play_run(options), PLAY_DONE);
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(screen_equals_file(dir.file("first.png")));
+    EXPECT_TRUE(screen_equals_file(dir.file("second.png")));
+}
+
+TEST(PlayRun, EachRunStartsTheClockAtZero) {
+    PlayOptions options = script_options("@ticks 9 a");
+    options.program = exit_with_clock;
+    EXPECT_EQ(play_run(options), 9);
+    EXPECT_EQ(play_run(options), 9);
+}
+
+}  // namespace

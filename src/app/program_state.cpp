@@ -1,6 +1,7 @@
 // Bringing every subsystem back to its state before start-up.
 #include "app/program_state.h"
 
+#include "input/input_state.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "render/view.h"
@@ -14,4 +15,5 @@ void reset_program_state(size_t heap_budget) {
     reset_ui_state();
     reset_scene_state();
     reset_render_state();
+    reset_input_state();
 }

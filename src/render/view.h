@@ -1,4 +1,4 @@
-// The viewing parameters: render mode, projection, rotation step, scale, observer.
+// The viewing parameters and the two projections of world points onto the screen.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,20 @@ struct ViewParams {
     Vertex axis;         // the user-drawn rotation axis
 };
 
+inline constexpr double perspective_factor = 500.0;
+inline constexpr double parallel_factor = 70.0;
+
+// A screen coordinate for points that have no place on the screen: in the observer's
+// plane, or not a number. It lies outside every work area.
+inline constexpr int16_t OFF_SCREEN = INT16_MIN;
+
+struct SortEntry;
+
 struct RenderState {
     ViewParams view;
+    SortEntry* sort_entries;  // the depth list of the sorted modes, from the heap
+    int32_t sort_count;       // entries in use: the visible faces at the last rebuild
+    uint32_t sort_rebuilds;   // how often the list was rebuilt, for tests
 };
 
 extern RenderState render_state;
@@ -35,3 +47,11 @@ extern RenderState render_state;
 void reset_render_state();
 // Every field but axis back to its default.
 void view_defaults();
+
+ScreenPoint screen_centre();
+ScreenPoint project_perspective(const Vertex& v);
+ScreenPoint project_parallel(const Vertex& v);
+void project_body(Body& body);
+
+// Truncates toward zero into the 16-bit range, saturating; NaN becomes OFF_SCREEN.
+int16_t to_screen_coordinate(long double value);

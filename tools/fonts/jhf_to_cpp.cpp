@@ -154,9 +154,10 @@ void write_glyph_table(std::ostringstream& out, const std::vector<Glyph>& glyphs
     out << "const StrokedGlyph font_stroked_glyphs[STROKED_GLYPH_COUNT] = {\n";
     size_t first = 0;
     for (size_t i = 0; i < glyphs.size(); ++i) {
-        out << "    {" << glyphs[i].left << ", " << glyphs[i].right << ", " << first << ", "
-            << glyphs[i].points.size() << "},  // " << char_comment(FIRST_CHAR + static_cast<int>(i)) << "\n";
-        first += glyphs[i].points.size();
+        const Glyph& glyph = glyphs[i];
+        out << "    {" << glyph.left << ", " << glyph.right << ", " << first << ", " << glyph.points.size()
+            << "},  // " << char_comment(FIRST_CHAR + static_cast<int>(i)) << "\n";
+        first += glyph.points.size();
     }
     out << "};\n\n";
 }

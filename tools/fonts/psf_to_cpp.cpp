@@ -66,14 +66,15 @@ struct PsfFont {
 
 std::vector<uint8_t> read_gzip(const std::string& path) {
     gzFile file = gzopen(path.c_str(), "rb");
-    if (!file) fail("cannot open " + path);
+    if (!file) fail("cannot open the file");
     std::vector<uint8_t> data;
     uint8_t chunk[4096];
     int got;
     while ((got = gzread(file, chunk, sizeof chunk)) > 0) data.insert(data.end(), chunk, chunk + got);
-    const bool broken = got < 0;
+    int status = Z_OK;
+    const std::string reason = gzerror(file, &status);
     gzclose(file);
-    if (broken) fail(path + " is not a readable gzip file");
+    if (got < 0 || status != Z_OK) fail("cannot decompress it (" + reason + ")");
     return data;
 }
 
@@ -84,7 +85,7 @@ public:
     size_t pos() const { return pos_; }
     bool at_end() const { return pos_ >= data_.size(); }
     void seek(size_t pos) {
-        if (pos > data_.size()) fail("the file is shorter than its header says");
+        if (pos > data_.size()) fail("the file is cut short: it holds less than its header says");
         pos_ = pos;
     }
     uint8_t u8() {
@@ -243,7 +244,7 @@ int main(int argc, char** argv) {
     try {
         int blank = 0;
         write_file(argv[2], table_source(parse_psf(read_gzip(argv[1])), argv[1], blank));
-        if (blank) std::fprintf(stderr, "psf_to_cpp: %d byte codes have no glyph in the font; they are blank\n", blank);
+        if (blank) std::fprintf(stderr, "psf_to_cpp: %d byte codes are blank: the font lacks them\n", blank);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "psf_to_cpp: %s: %s\n", argv[1], error.what());
         return 1;

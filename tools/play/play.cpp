@@ -127,6 +127,7 @@ int play_run(const PlayOptions& options) {
     headless_set_state_hook(print_state);
     backend_install(headless_backend());
     const int status = run_program(options);
+    backend_install(nullptr);
     state_sink = nullptr;
     std::fflush(stdout);
     return status;

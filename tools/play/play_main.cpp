@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
         std::fputs(PLAY_USAGE, stdout);
         return 0;
     case ArgsResult::Error:
-        std::fprintf(stderr, "kestrovarinda-play: %s\n%s", message.c_str(), PLAY_USAGE);
+        std::fprintf(stderr, "kestrovarinda-play: %s (see kestrovarinda-play --help)\n", message.c_str());
         return PLAY_BAD_INPUT;
     case ArgsResult::Run:
         break;

@@ -1,6 +1,7 @@
 // Writes the program's state as one line of JSON for the @state directive.
 #include "play/state_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -30,7 +31,7 @@ std::string vertex(const Vertex& v) {
 
 std::string bodies_json() {
     const BodyTable& table = scene_state.table;
-    const int count = table.body_count < 0 ? 0 : table.body_count > MAX_BODIES ? MAX_BODIES : table.body_count;
+    const int count = std::clamp<int>(table.body_count, 0, MAX_BODIES);
     std::string out = "[";
     for (int i = 0; i < count; ++i) {
         if (i > 0) out += ",";

@@ -96,5 +96,3 @@ void headless_load(std::vector<ScriptItem> items) {
 void headless_set_state_hook(StateHook hook) { headless.state_hook = hook; }
 
 const Backend* headless_backend() { return &headless_functions; }
-
-size_t headless_items_left() { return headless.items.size() - headless.next; }

@@ -41,6 +41,3 @@ using StateHook = void (*)();
 void headless_load(std::vector<ScriptItem> items);
 void headless_set_state_hook(StateHook hook);
 const Backend* headless_backend();
-
-// The items still to come, for tests.
-size_t headless_items_left();

@@ -1,1 +1,78 @@
-// placeholder until the window backend lands
+// The window backend's keyboard waits, its paced polls and its tick clock.
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/exit.h"
+#include "platform/keyboard.h"
+#include "platform/sdl/frame_timing.h"
+#include "platform/sdl/sdl_events.h"
+#include "platform/sdl/sdl_video.h"
+
+namespace {
+
+// How long one wait for events lasts before it is renewed.
+constexpr int WAIT_SLICE_MS = 250;
+
+std::optional<TimingClock::time_point> opened_at;
+FramePacer pacer;
+
+void open() {
+    if (!video_open()) program_exit(1);
+    if (!opened_at) opened_at = TimingClock::now();
+}
+
+void close() { video_close(); }
+
+// Handles the events already waiting, up to the first that queues a key, so that a
+// key typed ahead (or a screenshot asked for after it) comes in its turn.
+// True when a key is queued.
+bool take_waiting_events() {
+    SDL_Event event;
+    while (kbd_queue_empty() && SDL_PollEvent(&event)) handle_event(event);
+    return !kbd_queue_empty();
+}
+
+// Keys typed ahead are taken without showing the picture in between; the picture is
+// shown when the program really has to wait, and again whenever the window asks.
+void wait_key() {
+    if (!video_is_open()) throw std::logic_error("the keyboard is read before the window is open");
+    if (take_waiting_events()) return;
+    video_present();
+    while (kbd_queue_empty()) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, WAIT_SLICE_MS) == 0) continue;
+        if (handle_event(event) == EventEffect::Redraw) video_present();
+    }
+}
+
+// One frame a refresh: a present that waits for the refresh paces itself; otherwise
+// the poll sleeps until the frame is due.
+void present_paced() {
+    pacer.set_interval(video_refresh_interval());
+    const bool vsync = video_has_vsync() && pacer.trusts_vsync();
+    if (!vsync) std::this_thread::sleep_until(pacer.frame_due(TimingClock::now()));
+    video_present();
+    if (vsync) pacer.vsync_presented(TimingClock::now());
+}
+
+void poll_key() {
+    if (!video_is_open()) return;
+    // Pumping keeps the window answering even while keys wait unread in the queue.
+    SDL_PumpEvents();
+    take_waiting_events();
+    present_paced();
+}
+
+uint32_t ticks() { return opened_at ? ticks_in(TimingClock::now() - *opened_at) : 0; }
+
+const Backend sdl_functions = {open, close, wait_key, poll_key, ticks};
+
+}  // namespace
+
+void sdl_backend_install() { backend_install(&sdl_functions); }

@@ -1,0 +1,19 @@
+// The window, its renderer and the screen texture; the picture shown in the window.
+#pragma once
+
+#include <chrono>
+
+// Opens the window on the first call (later calls keep it). False, after printing
+// why, when there is no display to open it on.
+bool video_open();
+// Destroys the window and leaves SDL; safe before video_open and when called twice.
+void video_close();
+bool video_is_open();
+
+// Shows the screen as it is now: through the palette, integer-scaled and centred.
+void video_present();
+void video_toggle_fullscreen();
+
+// Whether presenting waits for the display's refresh, and how long a refresh lasts.
+bool video_has_vsync();
+std::chrono::nanoseconds video_refresh_interval();

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The program in a real window under Xvfb: keys typed into the window must leave the
+# same screen as the headless player given the same keys, and the close button must
+# end the program cleanly.
+#
+# Usage: window_test.sh KESTROVARINDA KESTROVARINDA-PLAY PNG_COMPARE X_HELPER
+# Exit status 0 on success, 77 when Xvfb, xdotool or xdpyinfo is missing, 1 on any
+# failure. Every wait has a time limit.
+set -uo pipefail
+
+if [ $# -ne 4 ]; then
+  echo "usage: window_test.sh KESTROVARINDA KESTROVARINDA-PLAY PNG_COMPARE X_HELPER" >&2
+  exit 1
+fi
+program=$(realpath "$1") player=$(realpath "$2") compare=$(realpath "$3")
+x_helper=$(realpath "$4")
+test_name=window-test
+# shellcheck source=xvfb_session.sh
+source "$(dirname "$0")/xvfb_session.sh"
+
+# The keys, once in xdotool's names and once in the player's script language. Each of
+# them changes the final screen, so a key lost on its way shows.
+window_keys=(Right Return Down Down)
+script_keys="Right Enter Down Down"
+
+require_x_tools
+start_xvfb
+
+# ---- The program in its window -------------------------------------------------------
+start_window "$work/window" "$work/program.log" "$program"
+geometry=$(xdotool getwindowgeometry "$window" | grep -o 'Geometry: [0-9x]*')
+[ "$geometry" = "Geometry: 1280x960" ] || fail "the window opened at '$geometry', not 1280x960"
+
+# F12 first catches the screen after start-up, the second one after the keys.
+type_keys key --delay 50 F12 "${window_keys[@]}" F12
+screenshot_written() { window_running && [ -s "$work/window/kestrovarinda-0002.png" ]; }
+wait_until 30 screenshot_written || fail "no second screenshot from F12"
+[ -s "$work/window/kestrovarinda-0001.png" ] || fail "no first screenshot from F12"
+
+# ---- The player on the same keys -----------------------------------------------------
+mkdir "$work/player"
+(cd "$work/player" &&
+  timeout 60 "$player" --script "" --final start.png >"$work/player.log" 2>&1 &&
+  timeout 60 "$player" --script "$script_keys" --final keys.png >>"$work/player.log" 2>&1) ||
+  fail "the player did not run"
+
+"$compare" "$work/player/start.png" "$work/player/keys.png" >/dev/null &&
+  fail "the keys '$script_keys' do not change the screen: the test would prove nothing"
+"$compare" "$work/window/kestrovarinda-0001.png" "$work/player/start.png" >"$work/compare.log" ||
+  fail "the window's screen after start-up differs from the player's"
+"$compare" "$work/window/kestrovarinda-0002.png" "$work/player/keys.png" >"$work/compare.log" ||
+  fail "the window's screen after '$script_keys' differs from the player's"
+
+# ---- The close button ends the program as File, Exit does -----------------------------
+close_window
+leftovers=$(ls -A "$work/window" | grep -v '^kestrovarinda-000[12]\.png$')
+[ -z "$leftovers" ] || fail "the program left files behind: $leftovers"
+
+end_passed
