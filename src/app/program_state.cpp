@@ -1,6 +1,8 @@
 // Bringing every subsystem back to its state before start-up.
 #include "app/program_state.h"
 
+#include <cstdlib>
+
 #include "input/input_state.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -10,6 +12,9 @@
 
 void reset_program_state(size_t heap_budget) {
     heap_reset(heap_budget);
+    // The sphere colours come from rand(): every run starts the sequence afresh, as an
+    // unseeded generator does when the program starts.
+    std::srand(1);
     kbd_reset();
     screen_reset();
     reset_ui_state();

@@ -3,8 +3,15 @@
 
 #include <cstdint>
 
+inline constexpr const char* MOVIE_MAKER_PROMPT = "  X,Y,Z,R - Rotate  ESC - Quit";
+inline constexpr const char* PARALLEL_ITEM_TEXT = "Parallel Project.";
+inline constexpr const char* PERSPECTIVE_ITEM_TEXT = "Perspective Proj.";
+
 void rotate_command(int16_t item);
-void model_command(int16_t item);
-void parameter_command(int16_t item);
 // Spins the scene until Esc; the caller sets the work area first.
 void movie_maker();
+
+void model_command(int16_t item);
+void parameter_command(int16_t item);
+// The window with the nine current parameters; it closes on any key.
+void show_parameters();

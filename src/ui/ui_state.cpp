@@ -12,4 +12,5 @@ void reset_ui_state() {
     std::memset(ui_state.input_text, ' ', INPUT_TEXT_SIZE - 1);
     ui_state.input_text[INPUT_TEXT_SIZE - 1] = '\0';
     ui_state.input_cursor = ui_state.input_text;
+    init_about_lines(ui_state.about_lines);
 }

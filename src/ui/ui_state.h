@@ -7,6 +7,7 @@
 #include "ui/frame.h"
 #include "ui/menu.h"
 #include "ui/popup.h"
+#include "ui/setup_about.h"
 
 struct UiState {
     ColorScheme colors;
@@ -17,6 +18,8 @@ struct UiState {
     int16_t current_menu;              // the selected title of the menu bar, 1 to 7
     char input_text[INPUT_TEXT_SIZE];  // the one buffer of input_line
     char* input_cursor;                // where the next typed character goes
+    int16_t screen_step;               // the frame size of Setup, ScreenSize, 0 to 3
+    AboutLines about_lines;            // the About box, lines 6 and 7 filled when first shown
 };
 
 extern UiState ui_state;

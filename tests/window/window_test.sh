@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program in a real window under Xvfb: keys typed into the window must leave the
-# same screen as the headless player given the same keys, and the close button must
-# end the program cleanly.
+# same screen as the headless player given the same keys, the window must show that
+# screen integer-scaled and centred, and the close button must end the program cleanly.
 #
 # Usage: window_test.sh KESTROVARINDA KESTROVARINDA-PLAY PNG_COMPARE X_HELPER
 # Exit status 0 on success, 77 when Xvfb, xdotool or xdpyinfo is missing, 1 on any
@@ -50,6 +50,18 @@ mkdir "$work/player"
   fail "the window's screen after start-up differs from the player's"
 "$compare" "$work/window/kestrovarinda-0002.png" "$work/player/keys.png" >"$work/compare.log" ||
   fail "the window's screen after '$script_keys' differs from the player's"
+
+# ---- What the window shows: the screen through the palette, scaled and centred --------
+# A grab can come just before the window's last present, so it is taken until it agrees.
+window_shows() {
+  "$x_helper" grab "$window" "$work/shown.png" 2>"$work/grab.log" &&
+    "$compare" "$work/window/kestrovarinda-0002.png" "$work/shown.png" "$@" >"$work/compare.log"
+}
+wait_until 10 window_shows 0 0 2 || fail "the window does not show the screen at twice its size"
+type_keys windowmove "$window" 0 0
+type_keys windowsize "$window" 1950 1460
+wait_until 10 window_shows 15 10 3 ||
+  fail "resized to 1950 x 1460, the window does not show the screen 3 times its size in the middle"
 
 # ---- The close button ends the program as File, Exit does -----------------------------
 close_window

@@ -6,14 +6,21 @@
 //   x_helper map KEYSYM...        puts each keysym (by name, such as eacute) on a key
 //                                 of its own that had none, as a keyboard layout
 //                                 with those characters would
+//   x_helper grab WINDOW_ID FILE  writes what the window shows as an indexed PNG
 // Exit status 0 when done, 2 when there is no display, the window does not take the
-// message, or the keysyms are unknown or do not fit.
+// message, the keysyms are unknown or do not fit, or the window cannot be read or shows
+// a colour outside the palette.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/palette.h"
+#include "platform/png_io.h"
 
 namespace {
 
@@ -87,21 +94,69 @@ int map_keysyms(Display* display, int count, char** names) {
     return status;
 }
 
+// The palette index of a pixel value of a true colour image, or -1.
+int palette_index(const XImage* image, unsigned long pixel) {
+    const auto channel = [pixel](unsigned long mask) {
+        int shift = 0;
+        while (mask != 0 && (mask & 1) == 0) {
+            mask >>= 1;
+            ++shift;
+        }
+        return static_cast<uint8_t>((pixel >> shift) & mask);
+    };
+    const uint8_t r = channel(image->red_mask), g = channel(image->green_mask), b = channel(image->blue_mask);
+    for (int i = 0; i < PALETTE_SIZE; ++i) {
+        if (palette[i].r == r && palette[i].g == g && palette[i].b == b) return i;
+    }
+    return -1;
+}
+
+int grab_window(Display* display, const char* id, const char* path) {
+    const Window window = std::strtoul(id, nullptr, 0);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0) return 2;
+    const int width = attributes.width, height = attributes.height;
+    XImage* image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        std::fprintf(stderr, "x_helper: cannot read window %s\n", id);
+        return 2;
+    }
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+    int status = 0;
+    for (int y = 0; y < height && status == 0; ++y) {
+        for (int x = 0; x < width && status == 0; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const int index = palette_index(image, pixel);
+            if (index < 0) {
+                std::fprintf(stderr, "x_helper: the window shows #%06lx at (%d, %d), not in the palette\n",
+                             pixel & 0xFFFFFF, x, y);
+                status = 2;
+            }
+            pixels[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(index);
+        }
+    }
+    XDestroyImage(image);
+    if (status == 0 && !png_write_indexed(path, pixels.data(), width, height)) status = 2;
+    return status;
+}
+
+int run(Display* display, int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "close") == 0) return close_window(display, argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "map") == 0) return map_keysyms(display, argc - 2, argv + 2);
+    if (argc == 4 && std::strcmp(argv[1], "grab") == 0) return grab_window(display, argv[2], argv[3]);
+    std::fprintf(stderr, "usage: x_helper close WINDOW_ID | map KEYSYM... | grab WINDOW_ID FILE.png\n");
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool close = argc == 3 && std::strcmp(argv[1], "close") == 0;
-    const bool map = argc >= 3 && std::strcmp(argv[1], "map") == 0;
-    if (!close && !map) {
-        std::fprintf(stderr, "usage: x_helper close WINDOW_ID | x_helper map KEYSYM...\n");
-        return 2;
-    }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "x_helper: cannot open the display\n");
         return 2;
     }
-    const int status = close ? close_window(display, argv[2]) : map_keysyms(display, argc - 2, argv + 2);
+    const int status = run(display, argc, argv);
     XSync(display, False);
     XCloseDisplay(display);
     return status;

@@ -74,7 +74,7 @@ display_ready() {
 # side, and points DISPLAY at it.
 start_xvfb() {
   rm -f "$work/display"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset \
+  Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp -noreset \
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_until 15 display_ready || fail "Xvfb did not start"

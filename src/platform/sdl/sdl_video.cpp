@@ -135,7 +135,7 @@ void video_present() {
     SDL_SetTextureScaleMode(video.texture, shrunk ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
     SDL_RenderClear(video.renderer);
-    const SDL_Rect target{r.x, r.y, r.w, r.h};
+    const SDL_Rect target{0, 0, r.w, r.h};
     SDL_RenderCopy(video.renderer, video.texture, nullptr, &target);
     SDL_RenderPresent(video.renderer);
 }

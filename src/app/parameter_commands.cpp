@@ -1,0 +1,88 @@
+// The Model and Parameter menus: render mode, rotation step, scale, moves and projection.
+#include "app/view_commands.h"
+
+#include <cmath>
+
+#include "input/cursor.h"
+#include "input/number_text.h"
+#include "render/render.h"
+#include "render/view.h"
+#include "scene/transform.h"
+#include "scene/vector.h"
+#include "ui/dialogs.h"
+#include "ui/frame.h"
+#include "ui/ui_state.h"
+
+namespace {
+
+constexpr long double pi = 3.141592653589793;
+constexpr int16_t PROJECTION_ITEM = 6;
+
+const char*& projection_item_text() { return ui_state.menu_table[5].items[PROJECTION_ITEM]; }
+
+void angle_dialog() {
+    ViewParams& view = render_state.view;
+    view.angle = text_to_float(input_line(200, 180, "Rotation Angle", "Enter Angle 0-360"));
+    view.angle = static_cast<float>(view.angle * pi / 180.0L);
+    view.cos_angle = static_cast<float>(std::cos(static_cast<double>(view.angle)));
+    view.sin_angle = static_cast<float>(std::sin(static_cast<double>(view.angle)));
+}
+
+// A typed factor of exactly 0 would flatten the picture or the scene: it means 1.
+float factor_dialog(int16_t x, int16_t y, const char* title) {
+    const float f = text_to_float(input_line(x, y, title, "Enter Size"));
+    return f == 0.0f ? 1.0f : f;
+}
+
+Vertex drawn_vector(const char* prompt) {
+    show_prompt(prompt);
+    const Vertex origin{0.0f, 0.0f, 0.0f};
+    const Vertex v = *pick_point(&origin, 1);
+    show_idle_status();
+    return v;
+}
+
+void toggle_projection() {
+    ViewParams& view = render_state.view;
+    view.projection = view.projection == 0 ? 1 : 0;
+    projection_item_text() = view.projection == 0 ? PARALLEL_ITEM_TEXT : PERSPECTIVE_ITEM_TEXT;
+}
+
+}  // namespace
+
+void model_command(int16_t item) {
+    if (item < 0 || item > 5) return;
+    render_state.view.mode = static_cast<RenderMode>(item);
+    render_scene();
+}
+
+void parameter_command(int16_t item) {
+    ViewParams& view = render_state.view;
+    switch (item) {
+        case 0: show_parameters(); return;
+        case 1: angle_dialog(); return;
+        case 2: view.scale = factor_dialog(180, 160, "Scale Size"); break;
+        case 3:
+            scale_all(factor_dialog(240, 160, "Object Size"));
+            view.resort = 1;
+            break;
+        case 4:
+            translate_all(drawn_vector("Draw Translation Vector !"));
+            view.resort = 1;
+            break;
+        case 5:
+            view.observer = vec_add(view.observer, drawn_vector("Enter Observer Translation !"));
+            view.resort = 1;
+            break;
+        case 6:
+            toggle_projection();
+            view.resort = 1;
+            break;
+        case 7:
+            view_defaults();
+            projection_item_text() = PARALLEL_ITEM_TEXT;
+            break;
+        default: return;
+    }
+    render_scene();
+}

@@ -1,0 +1,48 @@
+// The Rotate menu: one step about an axis, and Movie Maker, which spins the scene.
+#include "app/view_commands.h"
+
+#include "input/cursor.h"
+#include "platform/keyboard.h"
+#include "render/render.h"
+#include "render/view.h"
+#include "scene/transform.h"
+#include "ui/frame.h"
+
+namespace {
+
+// The codes after which the depth order may have changed; a turn about z keeps it.
+bool changes_depth_order(int code) { return code == 'x' || code == 'y' || code == 'r'; }
+
+}  // namespace
+
+void rotate_command(int16_t item) {
+    static constexpr char axis_codes[] = {'x', 'y', 'z', 'r'};
+    if (item == 4) {
+        if (scene_state.table.body_count != 0) movie_maker();
+        return;
+    }
+    if (item < 0 || item > 4) return;
+    if (item == 3) {
+        show_prompt("Draw Rotation Axis !");
+        const Vertex origin{0.0f, 0.0f, 0.0f};
+        render_state.view.axis = *pick_point(&origin, 1);
+        show_idle_status();
+    }
+    rotate_all(axis_codes[item]);
+    if (changes_depth_order(axis_codes[item])) render_state.view.resort = 1;
+    render_scene();
+}
+
+void movie_maker() {
+    int code = 'x';
+    show_prompt(MOVIE_MAKER_PROMPT);
+    while (code != ';') {
+        rotate_all(static_cast<char>(code));
+        if (changes_depth_order(code)) render_state.view.resort = 1;
+        render_scene();
+        // Setting bit 0x20 folds capitals to lower case and turns Esc (27) into ';'.
+        // Any other key pauses the turn while the scene is still redrawn.
+        if (kbd_hit()) code = kbd_read() | 0x20;
+    }
+    show_idle_status();
+}
