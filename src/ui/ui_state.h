@@ -19,7 +19,7 @@ struct UiState {
     char input_text[INPUT_TEXT_SIZE];  // the one buffer of input_line
     char* input_cursor;                // where the next typed character goes
     int16_t screen_step;               // the frame size of Setup, ScreenSize, 0 to 3
-    AboutLines about_lines;            // the About box, lines 6 and 7 filled when first shown
+    AboutLines about_lines;            // the About box; lines 6 and 7 are written when it is shown
 };
 
 extern UiState ui_state;

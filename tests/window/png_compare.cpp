@@ -59,7 +59,9 @@ long report_differences(const Picture& first, const Picture& second, const Place
             bottom = std::max(bottom, y);
         }
     }
-    if (count > 0) std::printf("%ld pixels differ, within x %d..%d, y %d..%d\n", count, left, right, top, bottom);
+    if (count > 0)
+        std::printf("%ld pixels differ, within x %d..%d, y %d..%d\n", count, left, right, top,
+                    bottom);
     return count;
 }
 
@@ -79,14 +81,15 @@ int main(int argc, char** argv) {
     Picture first, second;
     if (!load(argv[1], first) || !load(argv[2], second)) return 2;
     if (argc == 3 && (first.width != second.width || first.height != second.height)) {
-        std::printf("sizes differ: %d x %d against %d x %d\n", first.width, first.height, second.width,
-                    second.height);
+        std::printf("sizes differ: %d x %d against %d x %d\n", first.width, first.height,
+                    second.width, second.height);
         return 1;
     }
-    if (argc == 6 && (place.x < 0 || place.y < 0 || place.x + first.width * place.factor > second.width ||
-                      place.y + first.height * place.factor > second.height)) {
-        std::printf("the first picture, scaled %d times at (%d, %d), does not fit in %d x %d\n", place.factor,
-                    place.x, place.y, second.width, second.height);
+    if (argc == 6 &&
+        (place.x < 0 || place.y < 0 || place.x + first.width * place.factor > second.width ||
+         place.y + first.height * place.factor > second.height)) {
+        std::printf("the first picture, scaled %d times at (%d, %d), does not fit in %d x %d\n",
+                    place.factor, place.x, place.y, second.width, second.height);
         return 1;
     }
     return report_differences(first, second, place) == 0 ? 0 : 1;

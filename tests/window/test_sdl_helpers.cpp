@@ -31,7 +31,7 @@ struct TextCase {
 TEST(TypedText, BecomesCodePage437Bytes) {
     const TextCase cases[] = {
         {"aZ 7~!", {'a', 'Z', ' ', '7', '~', '!'}},
-        {"\u00e9\u00c7", {0x82, 0x80}},                                      // é Ç
+        {"\u00e9\u00c7", {0x82, 0x80}},  // é Ç
         {"\u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df", {0x8E, 0x99, 0x9A, 0x84, 0x94, 0x81, 0xE1}},
         {"\u00a3\u00a5\u00bd\u00b0\u00b1\u00f7", {0x9C, 0x9D, 0xAB, 0xF8, 0xF1, 0xF6}},
         {"\u2591\u2588\u2554\u03c0\u221e", {0xB0, 0xDB, 0xC9, 0xE3, 0xEC}},  // ░ █ ╔ π ∞
@@ -47,15 +47,15 @@ TEST(TypedText, BecomesCodePage437Bytes) {
 
 TEST(TypedText, MalformedSequencesAreDroppedAndTheRestKept) {
     const TextCase cases[] = {
-        {"\xC3", {}},                     // cut short at the end
-        {"\xC3(", {'('}},                 // cut short by a plain character
-        {"a\x80z", {'a', 'z'}},           // stray continuation byte
-        {"\xC0\xAF", {}},                 // overlong slash
-        {"\xE0\x80\xAF-", {'-'}},         // overlong in three bytes
-        {"\xED\xA0\x80", {}},             // a surrogate
-        {"\xF4\x90\x80\x80", {}},         // past U+10FFFF
+        {"\xC3", {}},              // cut short at the end
+        {"\xC3(", {'('}},          // cut short by a plain character
+        {"a\x80z", {'a', 'z'}},    // stray continuation byte
+        {"\xC0\xAF", {}},          // overlong slash
+        {"\xE0\x80\xAF-", {'-'}},  // overlong in three bytes
+        {"\xED\xA0\x80", {}},      // a surrogate
+        {"\xF4\x90\x80\x80", {}},  // past U+10FFFF
         {"\xFF\xFEok", {'o', 'k'}},
-        {"\xC3\xA9\xC3", {0x82}},         // a good é, then a cut one
+        {"\xC3\xA9\xC3", {0x82}},  // a good é, then a cut one
     };
     for (const TextCase& c : cases) EXPECT_EQ(utf8_to_cp437(c.utf8), c.bytes) << c.utf8;
 }
@@ -67,7 +67,8 @@ TEST(TypedText, EveryPrintableByteHasItsCharacter) {
     for (char32_t cp = 0; cp < 0x30000; ++cp) {
         const int byte = unicode_to_cp437(cp);
         if (byte < 0) continue;
-        EXPECT_TRUE((byte >= 0x20 && byte < 0x7F) || byte >= 0x80) << "U+" << std::hex << static_cast<uint32_t>(cp);
+        EXPECT_TRUE((byte >= 0x20 && byte < 0x7F) || byte >= 0x80)
+            << "U+" << std::hex << static_cast<uint32_t>(cp);
         reached.insert(byte);
     }
     for (int byte = 0x20; byte < 0x100; ++byte) {
@@ -89,7 +90,8 @@ TEST(WindowLayout, OpensAtTwiceTheScreenWhenItFits) {
         {1920, 959, 1},  {1024, 768, 1}, {600, 400, 1},   {0, 0, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(initial_window_scale(c.usable_w, c.usable_h), c.scale) << c.usable_w << "x" << c.usable_h;
+        EXPECT_EQ(initial_window_scale(c.usable_w, c.usable_h), c.scale)
+            << c.usable_w << "x" << c.usable_h;
     }
 }
 
@@ -99,12 +101,18 @@ TEST(WindowLayout, PictureIsScaledAndCentred) {
         PictureRect rect;
     };
     const Case cases[] = {
-        {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},
-        {1600, 1200, {160, 120, 1280, 960}}, {1920, 1080, {320, 60, 1280, 960}},
-        {3840, 2160, {640, 120, 2560, 1920}}, {1919, 1439, {319, 239, 1280, 960}},
-        {320, 480, {0, 120, 320, 240}},      {640, 240, {160, 0, 320, 240}},
-        {639, 480, {0, 0, 639, 479}},        {1, 1, {0, 0, 1, 1}},
-        {0, 100, {0, 0, 0, 0}},              {100, -5, {0, 0, 0, 0}},
+        {640, 480, {0, 0, 640, 480}},
+        {1280, 960, {0, 0, 1280, 960}},
+        {1600, 1200, {160, 120, 1280, 960}},
+        {1920, 1080, {320, 60, 1280, 960}},
+        {3840, 2160, {640, 120, 2560, 1920}},
+        {1919, 1439, {319, 239, 1280, 960}},
+        {320, 480, {0, 120, 320, 240}},
+        {640, 240, {160, 0, 320, 240}},
+        {639, 480, {0, 0, 639, 479}},
+        {1, 1, {0, 0, 1, 1}},
+        {0, 100, {0, 0, 0, 0}},
+        {100, -5, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         const PictureRect r = picture_rect(c.window_w, c.window_h);
@@ -123,7 +131,8 @@ TEST(WindowLayout, PictureFitsEveryWindow) {
             ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h) << w << "x" << h;
             ASSERT_LE(std::abs((w - r.w) - 2 * r.x), 1) << w << "x" << h;
             ASSERT_LE(std::abs((h - r.h) - 2 * r.y), 1) << w << "x" << h;
-            ASSERT_LE(std::abs(r.w * SCREEN_HEIGHT - r.h * SCREEN_WIDTH), SCREEN_WIDTH) << w << "x" << h;
+            ASSERT_LE(std::abs(r.w * SCREEN_HEIGHT - r.h * SCREEN_WIDTH), SCREEN_WIDTH)
+                << w << "x" << h;
             if (w >= SCREEN_WIDTH && h >= SCREEN_HEIGHT) {
                 ASSERT_EQ(r.w % SCREEN_WIDTH, 0) << w << "x" << h;
                 ASSERT_TRUE(r.w + SCREEN_WIDTH > w || r.h + SCREEN_HEIGHT > h) << w << "x" << h;
@@ -144,11 +153,13 @@ TEST(Timing, TicksCountEighteenPointTwoASecond) {
         uint32_t ticks;
     };
     const Case cases[] = {
-        {milliseconds(0), 0},       {milliseconds(54), 0},        {milliseconds(55), 1},
-        {milliseconds(1000), 18},   {milliseconds(10000), 182},   {milliseconds(60000), 1092},
+        {milliseconds(0), 0},           {milliseconds(54), 0},
+        {milliseconds(55), 1},          {milliseconds(1000), 18},
+        {milliseconds(10000), 182},     {milliseconds(60000), 1092},
         {milliseconds(3600000), 65520}, {milliseconds(86400000), 1572480},
     };
-    for (const Case& c : cases) EXPECT_EQ(ticks_in(c.elapsed), c.ticks) << c.elapsed.count() << " ms";
+    for (const Case& c : cases)
+        EXPECT_EQ(ticks_in(c.elapsed), c.ticks) << c.elapsed.count() << " ms";
 }
 
 constexpr milliseconds REFRESH(16);
@@ -169,18 +180,22 @@ std::vector<TimingClock::time_point> frames_shown(std::vector<milliseconds> draw
 }
 
 TEST(Timing, QuickFramesComeOneARefresh) {
-    const auto shown = frames_shown({milliseconds(1), milliseconds(2), milliseconds(0), milliseconds(5),
-                                     milliseconds(15)});
-    for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i] - shown[i - 1], REFRESH) << "frame " << i;
+    const auto shown = frames_shown(
+        {milliseconds(1), milliseconds(2), milliseconds(0), milliseconds(5), milliseconds(15)});
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i] - shown[i - 1], REFRESH) << "frame " << i;
 }
 
 // A frame that took longer than a refresh is shown at once, and the ones after it are
 // not rushed to make up for it.
 TEST(Timing, SlowFramesAreShownAtOnceAndNeverBunch) {
-    const auto shown = frames_shown({milliseconds(1), milliseconds(40), milliseconds(0), milliseconds(0),
-                                     milliseconds(500), milliseconds(3), milliseconds(0)});
-    const milliseconds gaps[] = {milliseconds(40), REFRESH, REFRESH, milliseconds(500), REFRESH, REFRESH};
-    for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i] - shown[i - 1], gaps[i - 1]) << "frame " << i;
+    const auto shown =
+        frames_shown({milliseconds(1), milliseconds(40), milliseconds(0), milliseconds(0),
+                      milliseconds(500), milliseconds(3), milliseconds(0)});
+    const milliseconds gaps[] = {milliseconds(40),  REFRESH, REFRESH,
+                                 milliseconds(500), REFRESH, REFRESH};
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i] - shown[i - 1], gaps[i - 1]) << "frame " << i;
 }
 
 // Presents are meant to wait for the refresh; a run of quick ones shows they do not.
@@ -216,14 +231,17 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder = pattern;
         for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-            for (int x = 0; x < SCREEN_WIDTH; ++x) screen.pixels[y][x] = static_cast<uint8_t>((x / 7 + y / 5) % 16);
+            for (int x = 0; x < SCREEN_WIDTH; ++x)
+                screen.pixels[y][x] = static_cast<uint8_t>((x / 7 + y / 5) % 16);
         }
     }
     void TearDown() override { fs::remove_all(folder); }
 
     std::string named(const char* name) const { return (fs::path(folder) / name).string(); }
 
-    void write_text(const char* name, const std::string& text) const { std::ofstream(named(name)) << text; }
+    void write_text(const char* name, const std::string& text) const {
+        std::ofstream(named(name)) << text;
+    }
 
     std::string read_text(const char* name) const {
         std::ifstream in(named(name));
@@ -232,7 +250,8 @@ protected:
 
     std::vector<std::string> files() const {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
         return {names.begin(), names.end()};
     }
 
@@ -257,8 +276,9 @@ TEST_F(Screenshot, NamesCountUpAndNeverOverwrite) {
     EXPECT_EQ(fs::path(write_numbered_screenshot(folder)).filename(), "kestrovarinda-0004.png");
     EXPECT_EQ(read_text("kestrovarinda-0002.png"), "kept");
     // Nothing else is left behind, such as a half-written temporary file.
-    EXPECT_EQ(files(), (std::vector<std::string>{"kestrovarinda-0001.png", "kestrovarinda-0002.png",
-                                                 "kestrovarinda-0003.png", "kestrovarinda-0004.png"}));
+    EXPECT_EQ(files(),
+              (std::vector<std::string>{"kestrovarinda-0001.png", "kestrovarinda-0002.png",
+                                        "kestrovarinda-0003.png", "kestrovarinda-0004.png"}));
 }
 
 TEST_F(Screenshot, FolderThatCannotTakeOneGivesNoPath) {

@@ -24,6 +24,16 @@ window_keys=(Right Return Down Down)
 script_keys="Right Enter Down Down"
 
 require_x_tools
+
+# ---- Without a display: a clear message and status 1 ----------------------------------
+mkdir "$work/no-display"
+(cd "$work/no-display" &&
+  env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ASAN_OPTIONS="$window_asan_options" \
+    timeout 30 "$program" >"$work/no-display.log" 2>&1)
+status=$?
+[ "$status" -eq 1 ] || fail "with no display the program ended with status $status, not 1"
+grep -q "cannot open a window" "$work/no-display.log" || fail "with no display the program did not say why"
+
 start_xvfb
 
 # ---- The program in its window -------------------------------------------------------

@@ -72,7 +72,8 @@ int map_keysyms(Display* display, int count, char** names) {
     int min_keycode = 0, max_keycode = 0;
     XDisplayKeycodes(display, &min_keycode, &max_keycode);
     KeyboardMap map{min_keycode, max_keycode - min_keycode + 1};
-    map.keysyms = XGetKeyboardMapping(display, static_cast<KeyCode>(min_keycode), map.count, &map.width);
+    map.keysyms =
+        XGetKeyboardMapping(display, static_cast<KeyCode>(min_keycode), map.count, &map.width);
     int keycode = max_keycode;
     int status = 0;
     for (int i = 0; i < count && status == 0; ++i) {
@@ -104,7 +105,8 @@ int palette_index(const XImage* image, unsigned long pixel) {
         }
         return static_cast<uint8_t>((pixel >> shift) & mask);
     };
-    const uint8_t r = channel(image->red_mask), g = channel(image->green_mask), b = channel(image->blue_mask);
+    const uint8_t r = channel(image->red_mask), g = channel(image->green_mask),
+                  b = channel(image->blue_mask);
     for (int i = 0; i < PALETTE_SIZE; ++i) {
         if (palette[i].r == r && palette[i].g == g && palette[i].b == b) return i;
     }
@@ -128,7 +130,8 @@ int grab_window(Display* display, const char* id, const char* path) {
             const unsigned long pixel = XGetPixel(image, x, y);
             const int index = palette_index(image, pixel);
             if (index < 0) {
-                std::fprintf(stderr, "x_helper: the window shows #%06lx at (%d, %d), not in the palette\n",
+                std::fprintf(stderr,
+                             "x_helper: the window shows #%06lx at (%d, %d), not in the palette\n",
                              pixel & 0xFFFFFF, x, y);
                 status = 2;
             }
@@ -142,9 +145,12 @@ int grab_window(Display* display, const char* id, const char* path) {
 
 int run(Display* display, int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "close") == 0) return close_window(display, argv[2]);
-    if (argc >= 3 && std::strcmp(argv[1], "map") == 0) return map_keysyms(display, argc - 2, argv + 2);
-    if (argc == 4 && std::strcmp(argv[1], "grab") == 0) return grab_window(display, argv[2], argv[3]);
-    std::fprintf(stderr, "usage: x_helper close WINDOW_ID | map KEYSYM... | grab WINDOW_ID FILE.png\n");
+    if (argc >= 3 && std::strcmp(argv[1], "map") == 0)
+        return map_keysyms(display, argc - 2, argv + 2);
+    if (argc == 4 && std::strcmp(argv[1], "grab") == 0)
+        return grab_window(display, argv[2], argv[3]);
+    std::fprintf(stderr,
+                 "usage: x_helper close WINDOW_ID | map KEYSYM... | grab WINDOW_ID FILE.png\n");
     return 2;
 }
 

@@ -14,6 +14,9 @@ require_x_tools() {
 }
 
 session_started=$SECONDS
+# The X and GL libraries keep memory until the process ends: no leak report for a
+# program with a window.
+window_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kv-$test_name.XXXXXX")
 xvfb_pid=""
 window_pid=""
@@ -103,9 +106,7 @@ start_window() {
   local folder=$1 log=$2
   shift 2
   mkdir -p "$folder"
-  # The X and GL libraries keep memory until the process ends: no leak report for them.
-  (cd "$folder" && exec env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@") \
-    >"$log" 2>&1 &
+  (cd "$folder" && exec env ASAN_OPTIONS="$window_asan_options" "$@") >"$log" 2>&1 &
   window_pid=$!
   window=""
   wait_until 30 find_window || fail "no window named Kestrovarinda appeared"

@@ -29,6 +29,12 @@ void open() {
 
 void close() { video_close(); }
 
+// The keyboard belongs to the window: reading it with no window open is a fault that
+// must not pass as "no key yet".
+void require_window() {
+    if (!video_is_open()) throw std::logic_error("the keyboard is read with no window open");
+}
+
 // Handles the events already waiting, up to the first that queues a key, so that a
 // key typed ahead (or a screenshot asked for after it) comes in its turn.
 // True when a key is queued.
@@ -41,7 +47,7 @@ bool take_waiting_events() {
 // Keys typed ahead are taken without showing the picture in between; the picture is
 // shown when the program really has to wait, and again whenever the window asks.
 void wait_key() {
-    if (!video_is_open()) throw std::logic_error("the keyboard is read before the window is open");
+    require_window();
     if (take_waiting_events()) return;
     video_present();
     while (kbd_queue_empty()) {
@@ -62,7 +68,7 @@ void present_paced() {
 }
 
 void poll_key() {
-    if (!video_is_open()) return;
+    require_window();
     // Pumping keeps the window answering even while keys wait unread in the queue.
     SDL_PumpEvents();
     take_waiting_events();

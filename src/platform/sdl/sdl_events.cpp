@@ -21,18 +21,18 @@ struct KeyCode {
 // Keys that give one byte. Printable keys are not here: their characters arrive as
 // text, in the keyboard's layout, and a key press must not give them a second time.
 constexpr KeyCode PLAIN_KEYS[] = {
-    {SDLK_RETURN, KEY_ENTER},       {SDLK_KP_ENTER, KEY_ENTER}, {SDLK_ESCAPE, KEY_ESC},
+    {SDLK_RETURN, KEY_ENTER},        {SDLK_KP_ENTER, KEY_ENTER}, {SDLK_ESCAPE, KEY_ESC},
     {SDLK_BACKSPACE, KEY_BACKSPACE}, {SDLK_TAB, KEY_TAB},
 };
 
 // Keys that give 0 and a scan code.
 constexpr KeyCode EXTENDED_KEYS[] = {
-    {SDLK_UP, SCAN_UP},       {SDLK_DOWN, SCAN_DOWN},  {SDLK_LEFT, SCAN_LEFT},
-    {SDLK_RIGHT, SCAN_RIGHT}, {SDLK_HOME, SCAN_HOME},  {SDLK_END, SCAN_END},
+    {SDLK_UP, SCAN_UP},       {SDLK_DOWN, SCAN_DOWN},     {SDLK_LEFT, SCAN_LEFT},
+    {SDLK_RIGHT, SCAN_RIGHT}, {SDLK_HOME, SCAN_HOME},     {SDLK_END, SCAN_END},
     {SDLK_PAGEUP, SCAN_PGUP}, {SDLK_PAGEDOWN, SCAN_PGDN}, {SDLK_INSERT, SCAN_INS},
-    {SDLK_DELETE, SCAN_DEL},  {SDLK_F1, SCAN_F1},      {SDLK_F2, SCAN_F1 + 1},
-    {SDLK_F3, SCAN_F1 + 2},   {SDLK_F4, SCAN_F1 + 3},  {SDLK_F5, SCAN_F1 + 4},
-    {SDLK_F6, SCAN_F1 + 5},   {SDLK_F7, SCAN_F1 + 6},  {SDLK_F8, SCAN_F1 + 7},
+    {SDLK_DELETE, SCAN_DEL},  {SDLK_F1, SCAN_F1},         {SDLK_F2, SCAN_F1 + 1},
+    {SDLK_F3, SCAN_F1 + 2},   {SDLK_F4, SCAN_F1 + 3},     {SDLK_F5, SCAN_F1 + 4},
+    {SDLK_F6, SCAN_F1 + 5},   {SDLK_F7, SCAN_F1 + 6},     {SDLK_F8, SCAN_F1 + 7},
     {SDLK_F9, SCAN_F1 + 8},   {SDLK_F10, SCAN_F1 + 9},
 };
 

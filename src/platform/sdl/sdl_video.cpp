@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/palette.h"
 #include "platform/screen.h"
@@ -51,8 +50,8 @@ int display_refresh_hz() {
 }
 
 bool create_renderer() {
-    video.renderer = SDL_CreateRenderer(video.window, -1,
-                                        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    video.renderer =
+        SDL_CreateRenderer(video.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (video.renderer == nullptr) {
         video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE);
     }
@@ -135,7 +134,7 @@ void video_present() {
     SDL_SetTextureScaleMode(video.texture, shrunk ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
     SDL_RenderClear(video.renderer);
-    const SDL_Rect target{0, 0, r.w, r.h};
+    const SDL_Rect target{r.x, r.y, r.w, r.h};
     SDL_RenderCopy(video.renderer, video.texture, nullptr, &target);
     SDL_RenderPresent(video.renderer);
 }
