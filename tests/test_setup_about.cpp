@@ -47,9 +47,14 @@ int count_color(int x0, int y0, int x1, int y1, int color) {
 
 // Pixels of the work area that are neither of the two colours.
 int count_other_colors(const WorkArea& wa, int a, int b) {
-    const int size = (wa.right - wa.left + 1) * (wa.bottom - wa.top + 1);
-    return size - count_color(wa.left, wa.top, wa.right, wa.bottom, a) -
-           count_color(wa.left, wa.top, wa.right, wa.bottom, b);
+    int n = 0;
+    for (int y = wa.top; y <= wa.bottom; ++y) {
+        for (int x = wa.left; x <= wa.right; ++x) {
+            const int c = screen_get_pixel(x, y);
+            n += c != a && c != b;
+        }
+    }
+    return n;
 }
 
 // Pixels outside the rectangle that changed since the copy.
@@ -121,10 +126,11 @@ std::string work_area_json(int left, int right, int top, int bottom) {
            ",\"top\":" + std::to_string(top) + ",\"bottom\":" + std::to_string(bottom) + "}";
 }
 
-constexpr const char* OPEN_SETUP = "Right*5 Enter ";
-// ScreenSize from the open Setup pull-down in an empty scene: the blank closes the
-// "No object !" box and the pull-down opens again.
-constexpr const char* SCREEN_SIZE = "Down Enter Space ";
+// The Setup pull-down with ScreenSize highlighted.
+constexpr const char* TO_SCREEN_SIZE = "Right*5 Enter Down ";
+// ScreenSize chosen in an empty scene: the blank closes the "No object !" box and the
+// pull-down opens again with ScreenSize still highlighted.
+constexpr const char* SCREEN_SIZE = "Enter Space ";
 
 }  // namespace
 
@@ -311,17 +317,10 @@ TEST_F(SetupAbout, AboutLinesStartWithTheProductAndBlankHiddenLines) {
     for (int i = 0; i < ABOUT_LINE_COUNT; ++i) {
         EXPECT_EQ(std::string(ui_state.about_lines[i]), expected[i]) << "line " << i + 1;
     }
-    // The copyright line: nine blanks on each side, the year and the maker of the
-    // status line between them.
-    const std::string copyright = ui_state.about_lines[1];
-    EXPECT_EQ(copyright.find_first_not_of(' '), 9u);
-    EXPECT_EQ(copyright.find_last_not_of(' '), 26u);
-    EXPECT_NE(copyright.find("1994"), std::string::npos);
-    EXPECT_NE(std::string(MAKER_LINE).find("1994 Kestrel"), std::string::npos);
-    EXPECT_NE(copyright.find("Kestrel"), std::string::npos);
 }
 
 TEST_F(SetupAbout, AboutBoxFillsTheHiddenLinesTheSameEveryTime) {
+    const std::vector<std::string> before(ui_state.about_lines, ui_state.about_lines + ABOUT_LINE_COUNT);
     std::vector<std::string> first;
     for (int call = 0; call < 3; ++call) {
         about_box();
@@ -339,8 +338,7 @@ TEST_F(SetupAbout, AboutBoxFillsTheHiddenLinesTheSameEveryTime) {
         EXPECT_LT(last, widths[i]) << "line " << 6 + i;
         for (char ch : line) EXPECT_TRUE(ch >= ' ' && ch <= '~') << "line " << 6 + i;
     }
-    EXPECT_EQ(first[0], "     Kestrovarinda Version 2.3      ");
-    EXPECT_EQ(first[3], "        Freely distributable        ");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(first[i], before[i]) << "line " << i + 1;
     EXPECT_EQ(wait_pictures.size(), 3u);
 }
 
@@ -412,7 +410,7 @@ TEST(UnscrambleRun, RunsFollowEachOther) {
 }
 
 TEST(SetupMenus, ScreenSizeReopensSetupAtItsNewPlaceWithoutTheTitle) {
-    ASSERT_EQ(play(std::string(OPEN_SETUP) + SCREEN_SIZE).status, 0);
+    ASSERT_EQ(play(std::string(TO_SCREEN_SIZE) + SCREEN_SIZE).status, 0);
     const MenuDef& setup = ui_state.menu_table[6];
     const int bar_top = 15 + 20;
     EXPECT_EQ(setup.box_top, bar_top + 30);
@@ -430,17 +428,17 @@ TEST(SetupMenus, ScreenSizeReopensSetupAtItsNewPlaceWithoutTheTitle) {
 }
 
 TEST(SetupMenus, FourScreenSizesBringBackTheFullFrameAndThePullDown) {
-    play(std::string(OPEN_SETUP) + "Down");
+    play(TO_SCREEN_SIZE);
     unselect_title(6);
     const ScreenCopy full = copy_screen();
-    std::string script = OPEN_SETUP;
+    std::string script = TO_SCREEN_SIZE;
     for (int i = 0; i < 4; ++i) script += SCREEN_SIZE;
     ASSERT_EQ(play(script).status, 0);
     EXPECT_EQ(count_changed_pixels(full), 0);
 }
 
 TEST(SetupMenus, EscOnTheBarRestoresTheFullFrameAndTheCycleGoesOn) {
-    const std::string script = std::string(OPEN_SETUP) + SCREEN_SIZE + "@state Esc Esc @state Enter " +
+    const std::string script = std::string(TO_SCREEN_SIZE) + SCREEN_SIZE + "@state Esc Esc @state Enter Down " +
                                SCREEN_SIZE + "@state";
     const PlayResult r = play(script);
     ASSERT_EQ(r.status, 0);
@@ -455,7 +453,7 @@ TEST(SetupMenus, EscOnTheBarRestoresTheFullFrameAndTheCycleGoesOn) {
 
 TEST(SetupMenus, EveryRunStartsWithTheFullFrameAndTheFirstStep) {
     for (int run = 0; run < 2; ++run) {
-        ASSERT_EQ(play(std::string(OPEN_SETUP) + SCREEN_SIZE).status, 0);
+        ASSERT_EQ(play(std::string(TO_SCREEN_SIZE) + SCREEN_SIZE).status, 0);
         EXPECT_EQ(ui_state.screen_step, 1) << "run " << run + 1;
         EXPECT_EQ(ui_state.work_area.left, 19) << "run " << run + 1;
     }

@@ -1,12 +1,44 @@
-// The File menu. Exit ends the program; scene files are not read or written yet.
+// The File menu: loading and saving scene files, and the way out of the program.
 #include "io/file_commands.h"
 
 #include "gfx/gfx.h"
+#include "io/scene_reader.h"
+#include "io/scene_writer.h"
 #include "platform/exit.h"
+#include "render/render.h"
+#include "render/view.h"
+#include "ui/dialogs.h"
 
+namespace {
+
+// A refused file leaves the scene as it was, so nothing is redrawn.
+void load_command() {
+    const char* name = input_line(100, 200, "Read", "file name:");
+    if (load_scene(name) == 0) {
+        message_box(FILE_MESSAGE_X, FILE_MESSAGE_Y, NOT_FOUND_MESSAGE);
+        return;
+    }
+    render_state.view.resort = 1;
+    render_scene();
+}
+
+void save_command() {
+    const char* name = input_line(100, 200, "Save", "file name:");
+    const int16_t result = save_scene(name);
+    if (result == SAVE_CANNOT_CREATE) message_box(FILE_MESSAGE_X, FILE_MESSAGE_Y, WRONG_NAME_MESSAGE);
+    if (result == SAVE_WRITE_FAILED) message_box(FILE_MESSAGE_X, FILE_MESSAGE_Y, WRITE_ERROR_MESSAGE);
+}
+
+}  // namespace
+
+// Exit ends the program at once: nothing is asked, saved or released.
 void file_command(int16_t item) {
-    if (item == 2) {
-        gfx_close();
-        program_exit(0);
+    switch (item) {
+        case 0: load_command(); break;
+        case 1: save_command(); break;
+        case 2:
+            gfx_close();
+            program_exit(0);
+        default: break;
     }
 }

@@ -9,7 +9,7 @@ inline constexpr int ABOUT_LINE_LENGTH = 36;
 inline constexpr int ABOUT_WORD_COUNT = 35;
 
 // The seven lines of the About box, each 36 characters and its NUL. Lines 6 and 7
-// start blank and receive the unscrambled texts when the box is first shown.
+// start blank and receive the unscrambled texts each time the box is shown.
 using AboutLines = char[ABOUT_LINE_COUNT][ABOUT_LINE_LENGTH + 1];
 
 // The keys of the 3D cursor, as the Help box shows them.
@@ -17,9 +17,8 @@ extern const char* const help_lines[HELP_LINE_COUNT];
 
 // The two hidden texts of the About box: runs of words, each ended by a zero word, and
 // one more zero word after the last run. Each word is a pair of characters, the first
-// in the low byte, XORed with about_key.
+// in the low byte, XORed with one fixed key.
 extern const uint16_t about_words[ABOUT_WORD_COUNT];
-extern const uint16_t about_key;
 
 void init_about_lines(AboutLines& lines);
 

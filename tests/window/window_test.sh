@@ -26,13 +26,20 @@ script_keys="Right Enter Down Down"
 require_x_tools
 
 # ---- Without a display: a clear message and status 1 ----------------------------------
-mkdir "$work/no-display"
-(cd "$work/no-display" &&
-  env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ASAN_OPTIONS="$window_asan_options" \
-    timeout 30 "$program" >"$work/no-display.log" 2>&1)
-status=$?
-[ "$status" -eq 1 ] || fail "with no display the program ended with status $status, not 1"
-grep -q "cannot open a window" "$work/no-display.log" || fail "with no display the program did not say why"
+# Once with no X server to reach, once with only SDL's invisible in-memory driver.
+no_display() {
+  local driver=$1
+  mkdir -p "$work/no-display"
+  (cd "$work/no-display" &&
+    env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$driver" ASAN_OPTIONS="$window_asan_options" \
+      timeout 30 "$program" >"$work/no-display.log" 2>&1)
+  local status=$?
+  [ "$status" -eq 1 ] || fail "with the $driver driver and no display the program ended with $status, not 1"
+  grep -q "cannot open a window" "$work/no-display.log" ||
+    fail "with the $driver driver and no display the program did not say why"
+}
+no_display x11
+no_display offscreen
 
 start_xvfb
 

@@ -33,6 +33,14 @@ void report_failure(const char* what) {
                  SDL_GetError(), what);
 }
 
+// SDL falls back on drivers that draw into memory when there is no display: a window
+// there can be neither seen nor typed into, so the program would wait for ever.
+bool driver_has_display() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return false;
+    return SDL_strcasecmp(driver, "offscreen") != 0 && SDL_strcasecmp(driver, "dummy") != 0;
+}
+
 // Twice the screen, or the largest whole multiple that fits the display.
 int opening_scale() {
     SDL_Rect usable;
@@ -100,6 +108,12 @@ void upload_screen() {
 bool video_open() {
     if (video_is_open()) return true;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        report_failure("starting the video");
+        video_close();
+        return false;
+    }
+    if (!driver_has_display()) {
+        SDL_SetError("no display, only the '%s' video driver", SDL_GetCurrentVideoDriver());
         report_failure("starting the video");
         video_close();
         return false;
