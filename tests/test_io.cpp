@@ -389,14 +389,15 @@ TEST_F(IoTest, HandMadeFieldsAreReadAsWrittenWithTheirHighBytes) {
     EXPECT_EQ(b.vertices[299].x, 0.25f * 299);
     EXPECT_EQ(b.vertices[299].y, -0.5f);
     EXPECT_EQ(b.vertices[299].z, 300.0f);
+    // The packed 16-bit corners are copied out before the comparisons take them by reference.
     const Face f0 = b.faces[0], f1 = b.faces[1];
     EXPECT_EQ(f0.corner_count, 4);
-    EXPECT_EQ(f0.corners[0], 299);
-    EXPECT_EQ(f0.corners[1], 256);
+    EXPECT_EQ((std::vector<int>{f0.corners[0], f0.corners[1], f0.corners[2], f0.corners[3]}),
+              (std::vector<int>{299, 256, 1, 0}));
     EXPECT_EQ(f0.color, 9);
     EXPECT_EQ(f1.corner_count, 3);
-    EXPECT_EQ(f1.corners[0], 258);
-    EXPECT_EQ(f1.corners[3], -7);
+    EXPECT_EQ((std::vector<int>{f1.corners[0], f1.corners[1], f1.corners[2], f1.corners[3]}),
+              (std::vector<int>{258, 0, 299, -7}));
     EXPECT_EQ(f1.color, 200);
     expect_no_message();
     expect_no_leak();
@@ -683,6 +684,14 @@ TEST_F(FailedSaveTest, AReplacedFileKeepsItsModeAndANewOneGetsTheUsualMode) {
         EXPECT_EQ(read_file("new.3d"), read_file("scene.3d"));
     }
     EXPECT_EQ(folder_entries("."), (std::vector<std::string>{"new.3d", "scene.3d"}));
+    // Root, who may, keeps the owner of a replaced file too.
+    if (::geteuid() != 0) return;
+    ASSERT_EQ(::chown("scene.3d", 65534, 65534), 0);
+    ASSERT_EQ(save_scene("scene.3d"), SAVE_OK);
+    struct stat info;
+    ASSERT_EQ(::stat("scene.3d", &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
 }
 
 TEST_F(FailedSaveTest, ALinkStaysALinkToTheReplacedFile) {
@@ -693,6 +702,16 @@ TEST_F(FailedSaveTest, ALinkStaysALinkToTheReplacedFile) {
     EXPECT_TRUE(fs::is_symlink("link.3d"));
     EXPECT_EQ(read_file("real/scene.3d").size(), scene_file_bytes());
     EXPECT_EQ(folder_entries("real"), std::vector<std::string>{"scene.3d"});
+    // A link to a file that does not exist yet makes that file.
+    fs::create_symlink("real/new.3d", "dangling.3d");
+    ASSERT_EQ(save_scene("dangling.3d"), SAVE_OK);
+    EXPECT_TRUE(fs::is_symlink("dangling.3d"));
+    EXPECT_EQ(read_file("real/new.3d"), read_file("real/scene.3d"));
+}
+
+TEST_F(IoTest, APipeWithoutAReaderIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+    EXPECT_EQ(save_scene("pipe"), SAVE_CANNOT_CREATE);
 }
 
 TEST_F(IoTest, AnEmptyEntrySavesToTheFileZeroWithoutARedraw) {

@@ -41,7 +41,8 @@ std::string resolved_path(const char* name) {
 }
 
 // A device, a pipe or a dangling link is written directly, as it has no contents that a
-// failed save could destroy (the link's file is made new). A pipe without a reader is refused instead of waited for.
+// failed save could destroy (the file the link names is made new). A pipe without a
+// reader is refused at once instead of waited for.
 bool open_in_place(const char* name, int flags, SaveTarget& target) {
     target.fd = ::open(name, O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | flags, 0666);
     if (target.fd < 0) return false;
@@ -54,12 +55,21 @@ bool open_in_place(const char* name, int flags, SaveTarget& target) {
     return true;
 }
 
+// Gives the new file the owner of the one it replaces. Only root may give a file away;
+// for anyone else the new file stays their own, which is no failure.
+void keep_owner(int fd, const struct stat& replaced) {
+    [[maybe_unused]] const int result = ::fchown(fd, replaced.st_uid, replaced.st_gid);
+}
+
 // mkstemp picks a name nobody else has and opens it exclusively, so the save can never
-// be led into another file; its mode 0600 is then set to the one the target should have.
-bool open_temporary(const std::string& path, mode_t mode, SaveTarget& target) {
+// be led into another file. Its mode 0600 then becomes that of the file it replaces
+// (with that file's owner, where the user may give it), or that of a new file.
+bool open_temporary(const std::string& path, const struct stat* replaced, SaveTarget& target) {
     std::string pattern = folder_of(path) + "/.kv-save-XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return false;
+    if (replaced != nullptr) keep_owner(fd, *replaced);
+    const mode_t mode = replaced != nullptr ? replaced->st_mode & 07777 : new_file_mode();
     if (::fchmod(fd, mode) != 0) {
         ::close(fd);
         ::unlink(pattern.c_str());
@@ -90,12 +100,12 @@ bool save_target_open(const char* name, SaveTarget& target) {
         if (errno != ENOENT) return false;
         struct stat link_info;
         if (::lstat(name, &link_info) == 0) return open_in_place(name, O_CREAT, target);
-        return open_temporary(name, new_file_mode(), target);
+        return open_temporary(name, nullptr, target);
     }
     if (!S_ISREG(info.st_mode)) return open_in_place(name, 0, target);
     // A file the user may not write is not replaced behind its back.
     if (::access(name, W_OK) != 0) return false;
-    return open_temporary(resolved_path(name), info.st_mode & 07777, target);
+    return open_temporary(resolved_path(name), &info, target);
 }
 
 bool save_target_write(SaveTarget& target, const uint8_t* data, size_t size, const FileOps& ops) {

@@ -28,17 +28,12 @@ struct TextCase {
     Bytes bytes;
 };
 
-TEST(TypedText, BecomesCodePage437Bytes) {
+TEST(TypedText, KeepsAsciiAndDropsWhatTheCodePageLacks) {
     const TextCase cases[] = {
         {"aZ 7~!", {'a', 'Z', ' ', '7', '~', '!'}},
-        {"\u00e9\u00c7", {0x82, 0x80}},  // é Ç
-        {"\u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df", {0x8E, 0x99, 0x9A, 0x84, 0x94, 0x81, 0xE1}},
-        {"\u00a3\u00a5\u00bd\u00b0\u00b1\u00f7", {0x9C, 0x9D, 0xAB, 0xF8, 0xF1, 0xF6}},
-        {"\u2591\u2588\u2554\u03c0\u221e", {0xB0, 0xDB, 0xC9, 0xE3, 0xEC}},  // ░ █ ╔ π ∞
-        {"\u00a0", {0xFF}},                                                  // no-break space
-        {"\u03b2\u03bc\u2126", {0xE1, 0xE6, 0xEA}},                          // β μ Ω look-alikes
-        {"a\u20acb", {'a', 'b'}},                                            // no euro sign
-        {"\u263a\u2302\u266a", {}},  // drawn in the control range: not typed
+        {"\u03b2\u03bc\u2126", {0xE1, 0xE6, 0xEA}},  // β μ Ω, look-alikes of ß µ Ω
+        {"a\u20acb", {'a', 'b'}},                    // no euro sign
+        {"\u263a\u2302\u266a", {}},  // ☺ ⌂ ♪ are drawn in the control range: not typed
         {"x\U0001F600y", {'x', 'y'}},
         {"", {}},
     };
@@ -58,6 +53,19 @@ TEST(TypedText, MalformedSequencesAreDroppedAndTheRestKept) {
         {"\xC3\xA9\xC3", {0x82}},  // a good é, then a cut one
     };
     for (const TextCase& c : cases) EXPECT_EQ(utf8_to_cp437(c.utf8), c.bytes) << c.utf8;
+}
+
+// The upper half of code page 437 as it is printed in every DOS manual, typed in order,
+// gives the bytes 0x80 to 0xFF in order.
+TEST(TypedText, UpperHalfOfTheCodePageInOrder) {
+    const char* upper_half =
+        "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ"
+        "áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+        "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+        "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0";
+    Bytes in_order;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) in_order.push_back(static_cast<uint8_t>(byte));
+    EXPECT_EQ(utf8_to_cp437(upper_half), in_order);
 }
 
 // Every printable byte of the character set can be typed, by exactly one character

@@ -13,7 +13,7 @@ if [ $# -ne 2 ]; then
   exit 1
 fi
 key_echo=$(realpath "$1") x_helper=$(realpath "$2")
-test_name=window-keys-test
+test_name="window-keys-test"
 # shellcheck source=xvfb_session.sh
 source "$(dirname "$0")/xvfb_session.sh"
 
@@ -81,12 +81,15 @@ check_echo() {
   $got
 instead of
   ${so_far}0 77 (three times or more) ${sentinel_byte} exit 0"
-  [ -s "$folder/kestrovarinda-0001.png" ] && [ -s "$folder/kestrovarinda-0002.png" ] &&
-    [ ! -e "$folder/kestrovarinda-0003.png" ] || fail "$mode: two F12 presses did not give two screenshots"
+  if [ ! -s "$folder/kestrovarinda-0001.png" ] || [ ! -s "$folder/kestrovarinda-0002.png" ] ||
+    [ -e "$folder/kestrovarinda-0003.png" ]; then
+    fail "$mode: two F12 presses did not give two screenshots"
+  fi
   stop_xvfb
 }
 
 require_x_tools
+require_programs "$key_echo" "$x_helper"
 check_echo wait
 check_echo poll
 end_passed

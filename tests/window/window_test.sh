@@ -14,7 +14,7 @@ if [ $# -ne 4 ]; then
 fi
 program=$(realpath "$1") player=$(realpath "$2") compare=$(realpath "$3")
 x_helper=$(realpath "$4")
-test_name=window-test
+test_name="window-test"
 # shellcheck source=xvfb_session.sh
 source "$(dirname "$0")/xvfb_session.sh"
 
@@ -24,6 +24,7 @@ window_keys=(Right Return Down Down)
 script_keys="Right Enter Down Down"
 
 require_x_tools
+require_programs "$program" "$player" "$compare" "$x_helper"
 
 # ---- Without a display: a clear message and status 1 ----------------------------------
 # Once with no X server to reach, once with only SDL's invisible in-memory driver.
@@ -31,10 +32,11 @@ no_display() {
   local driver=$1
   mkdir -p "$work/no-display"
   (cd "$work/no-display" &&
-    env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$driver" ASAN_OPTIONS="$window_asan_options" \
-      timeout 30 "$program" >"$work/no-display.log" 2>&1)
+    env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER="$driver" \
+      ASAN_OPTIONS="$window_asan_options" timeout 30 "$program" >"$work/no-display.log" 2>&1)
   local status=$?
-  [ "$status" -eq 1 ] || fail "with the $driver driver and no display the program ended with $status, not 1"
+  [ "$status" -eq 1 ] ||
+    fail "with the $driver driver and no display the program ended with $status, not 1"
   grep -q "cannot open a window" "$work/no-display.log" ||
     fail "with the $driver driver and no display the program did not say why"
 }
@@ -82,7 +84,12 @@ wait_until 10 window_shows 15 10 3 ||
 
 # ---- The close button ends the program as File, Exit does -----------------------------
 close_window
-leftovers=$(ls -A "$work/window" | grep -v '^kestrovarinda-000[12]\.png$')
-[ -z "$leftovers" ] || fail "the program left files behind: $leftovers"
+for file in "$work/window"/* "$work/window"/.[!.]*; do
+  [ -e "$file" ] || continue
+  case "$(basename "$file")" in
+  kestrovarinda-0001.png | kestrovarinda-0002.png) ;;
+  *) fail "the program left $(basename "$file") behind" ;;
+  esac
+done
 
 end_passed

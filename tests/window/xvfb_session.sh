@@ -1,6 +1,9 @@
+# shellcheck shell=bash
 # Shared by the window tests (sourced, not run): an X server of the test's own, the
 # program under test in a window, and bounded waits. The sourcing script sets
-# test_name first. With KV_WINDOW_TEST_KEEP=FOLDER the pictures are copied there.
+# test_name and x_helper first. With KV_WINDOW_TEST_KEEP=FOLDER the pictures are
+# copied there.
+: "${test_name:?}" "${x_helper:?}"
 
 # Skip when the X tools are missing: they come from scripts/setup-deps.sh.
 require_x_tools() {
@@ -52,10 +55,20 @@ fail() {
   for log in "$work"/*.log; do
     [ -s "$log" ] && { echo "---- $(basename "$log")"; tail -n 40 "$log"; }
   done
-  local kept=${KV_WINDOW_TEST_KEEP:-$(mktemp -d "${TMPDIR:-/tmp}/kv-$test_name-failed.XXXXXX")}
-  keep_pictures "$kept"
-  echo "pictures kept in $kept"
+  if [ -n "$(find "$work" -name '*.png' 2>/dev/null)" ]; then
+    local kept=${KV_WINDOW_TEST_KEEP:-$(mktemp -d "${TMPDIR:-/tmp}/kv-$test_name-failed.XXXXXX")}
+    keep_pictures "$kept"
+    echo "pictures kept in $kept"
+  fi
   exit 1
+}
+
+# require_programs PATH...: the programs under test must have been built.
+require_programs() {
+  local path
+  for path in "$@"; do
+    [ -x "$path" ] || fail "$path is not built: build every target before running this test"
+  done
 }
 
 # wait_until SECONDS COMMAND...: true once COMMAND succeeds, false when time runs out.
@@ -81,7 +94,8 @@ start_xvfb() {
     3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_until 15 display_ready || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n 1 "$work/display")"
+  DISPLAY=":$(head -n 1 "$work/display")"
+  export DISPLAY
 }
 
 stop_xvfb() {
@@ -117,12 +131,14 @@ start_window() {
 # status 0 and leave no window behind.
 close_window() {
   "$x_helper" close "$window" || fail "the window could not be asked to close"
-  wait_until 15 eval '! window_running' || fail "the program kept running after its window was closed"
+  wait_until 15 eval '! window_running' ||
+    fail "the program kept running after its window was closed"
   local status=0
   wait "$window_pid" || status=$?
   window_pid=""
   [ "$status" -eq 0 ] || fail "the program ended with status $status after its window was closed"
-  [ -z "$(xdotool search --name '^Kestrovarinda$' 2>/dev/null)" ] || fail "a Kestrovarinda window is left"
+  [ -z "$(xdotool search --name '^Kestrovarinda$' 2>/dev/null)" ] ||
+    fail "a Kestrovarinda window is left"
 }
 
 # type_keys XDOTOOL-ARGUMENTS...: keys through the X server to the focused window, as
