@@ -31,13 +31,6 @@ PlayResult run(const std::string& script, size_t heap = HEAP_DEFAULT_BUDGET) {
     return r;
 }
 
-int count_color(int x0, int y0, int x1, int y1, int color) {
-    int n = 0;
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) n += screen_get_pixel(x, y) == color;
-    }
-    return n;
-}
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

@@ -44,13 +44,6 @@ void queue_text(const std::string& text) {
     for (char c : text) kbd_push(static_cast<uint8_t>(c));
 }
 
-int count_color(int x0, int y0, int x1, int y1, int color) {
-    int n = 0;
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) n += screen_get_pixel(x, y) == color;
-    }
-    return n;
-}
 
 }  // namespace
 

@@ -17,14 +17,6 @@ protected:
     }
 };
 
-// Pixels of the rectangle that have the colour.
-static int count_color(int x0, int y0, int x1, int y1, int color) {
-    int n = 0;
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) n += screen_get_pixel(x, y) == color;
-    }
-    return n;
-}
 
 TEST_F(Frame, UnknownBoxStylesDrawNothing) {
     fill_screen_pattern();

@@ -37,13 +37,6 @@ void answer_key() {
 
 const Backend answering_backend = {nothing, nothing, answer_key, nothing, no_ticks};
 
-int count_color(int x0, int y0, int x1, int y1, int color) {
-    int n = 0;
-    for (int y = y0; y <= y1; ++y) {
-        for (int x = x0; x <= x1; ++x) n += screen_get_pixel(x, y) == color;
-    }
-    return n;
-}
 
 // Pixels of the work area that are neither of the two colours.
 int count_other_colors(const WorkArea& wa, int a, int b) {

@@ -38,3 +38,11 @@ void fill_screen_pattern() {
         }
     }
 }
+
+int count_color(int x0, int y0, int x1, int y1, int color) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) n += screen_get_pixel(x, y) == color;
+    }
+    return n;
+}

@@ -16,5 +16,8 @@ struct ScreenCopy {
 ScreenCopy copy_screen();
 int count_changed_pixels(const ScreenCopy& before);
 
+// Pixels of the rectangle x0..x1, y0..y1 (inclusive) that have the colour.
+int count_color(int x0, int y0, int x1, int y1, int color);
+
 // Fills the whole screen with a repeatable pattern of all sixteen colours.
 void fill_screen_pattern();

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tool_support.h"
+
 namespace {
 
 constexpr int FIRST_CHAR = 32;
@@ -30,8 +32,6 @@ struct Glyph {
     int right;
     std::vector<Point> points;  // x == PEN_UP between strokes
 };
-
-[[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -185,13 +185,6 @@ std::string table_source(const std::vector<Glyph>& glyphs, const std::string& so
     write_glyph_table(out, glyphs);
     write_point_table(out, glyphs);
     return out.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream out(path);
-    out << text;
-    out.close();
-    if (!out) fail("cannot write " + path);
 }
 
 }  // namespace
