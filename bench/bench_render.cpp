@@ -1,8 +1,16 @@
-// Frame times of the largest legal scene: 99 spheres of 73 rings by 74 segments.
+// Frame times of the largest legal scene (99 spheres of 73 rings by 74 segments) and of
+// the default sphere, through the fast pipeline (BM_Frame/...) and the plain one kept
+// as the reference (BM_Reference/...), with a summary of the two side by side.
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
 
 #include "app/program_state.h"
 #include "gfx/gfx.h"
+#include "render/fast_geometry.h"
+#include "render/reference_render.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "scene/generators.h"
@@ -13,8 +21,8 @@
 
 namespace {
 
-// The framed screen after start-up, the default view and the 11 x 9 grid of spheres.
-void build_largest_scene() {
+// The framed screen after start-up and the default view.
+void start_program() {
     reset_program_state();
     gfx_init();
     ui_state.work_area = WorkArea{0, gfx_max_x(), 0, gfx_max_y()};
@@ -22,6 +30,11 @@ void build_largest_scene() {
     draw_title_bar();
     draw_menu_bar();
     view_defaults();
+}
+
+// The 11 x 9 grid of spheres of radius 0.35, 72 bands by 74 segments.
+void build_largest_scene() {
+    start_program();
     for (int c = 0; c <= 10; ++c) {
         for (int r = 0; r <= 8; ++r) {
             const Vertex centre{static_cast<float>(-2.5 + 5.0 * c / 10), static_cast<float>(-2.5 + 5.0 * r / 8),
@@ -31,34 +44,117 @@ void build_largest_scene() {
     }
 }
 
-void frame(benchmark::State& state, RenderMode mode, char axis) {
-    build_largest_scene();
+// One sphere as the Object menu makes it by default: radius 2 at the origin.
+void build_default_sphere() {
+    start_program();
+    body_table_append(make_sphere(Vertex{0, 0, 0}, 2.0f, 15, 16));
+}
+
+enum class Pipeline { Fast, Reference };
+
+// One frame of Movie Maker: turn the scene, ask for a new depth list unless the turn
+// was about z, draw.
+void frame(benchmark::State& state, RenderMode mode, char axis, bool largest, Pipeline pipeline) {
+    if (largest) build_largest_scene();
+    else build_default_sphere();
     render_state.view.mode = mode;
     render_scene();
+    const GuardCounts before = guard_counts;
     for (auto _ : state) {
-        rotate_all(axis);
+        if (pipeline == Pipeline::Fast) rotate_all(axis);
+        else reference_rotate_all(axis);
         if (axis != 'z') render_state.view.resort = 1;
-        render_scene();
+        if (pipeline == Pipeline::Fast) render_scene();
+        else reference_render_scene();
     }
     if (mode == RenderMode::Color || mode == RenderMode::WireFrame) {
         state.counters["sorted_faces"] = static_cast<double>(render_state.sort_count);
     }
+    if (pipeline == Pipeline::Fast) {
+        const double frames = static_cast<double>(state.iterations());
+        const double retries = static_cast<double>(guard_counts.projections - before.projections +
+                                                   guard_counts.visibility - before.visibility +
+                                                   guard_counts.depths - before.depths);
+        state.counters["exact_retries"] = frames > 0 ? retries / frames : 0.0;
+    }
 }
+
+struct Row {
+    const char* name;  // BM_Frame/NAME and BM_Reference/NAME
+    RenderMode mode;
+    char axis;
+    bool largest;
+    double goal_ms;
+};
+
+const Row rows[] = {
+    {"Color/rotate_x", RenderMode::Color, 'x', true, 16.7},
+    {"Color/rotate_z", RenderMode::Color, 'z', true, 10.0},
+    {"WireFrame/rotate_x", RenderMode::WireFrame, 'x', true, 16.7},
+    {"WireFrame/rotate_z", RenderMode::WireFrame, 'z', true, 0.0},
+    {"ColorConvex/rotate_x", RenderMode::ColorConvex, 'x', true, 12.0},
+    {"WireFrameConvex/rotate_x", RenderMode::WireFrameConvex, 'x', true, 8.0},
+    {"DotLinesConvex/rotate_x", RenderMode::DotLinesConvex, 'x', true, 12.0},
+    {"AllLinesVisible/rotate_x", RenderMode::AllLinesVisible, 'x', true, 10.0},
+    {"Color/sphere_default", RenderMode::Color, 'x', false, 0.03},
+};
+
+void register_rows() {
+    for (const Row& row : rows) {
+        for (Pipeline p : {Pipeline::Fast, Pipeline::Reference}) {
+            const std::string name = std::string(p == Pipeline::Fast ? "BM_Frame/" : "BM_Reference/") + row.name;
+            benchmark::RegisterBenchmark(name.c_str(), [row, p](benchmark::State& s) {
+                frame(s, row.mode, row.axis, row.largest, p);
+            })->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+// The console report, and for each frame the median (or the only) time of both
+// pipelines, printed side by side at the end.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            const std::string name = run.run_name.str();
+            if (median || medians_.count(name) == 0) times_[name] = run.GetAdjustedRealTime();
+            if (median) medians_[name] = true;
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-28s %10s %10s %8s %8s\n", "frame (ms)", "fast", "plain", "ratio", "goal");
+        for (const Row& row : rows) {
+            const auto fast = times_.find(std::string("BM_Frame/") + row.name);
+            const auto plain = times_.find(std::string("BM_Reference/") + row.name);
+            if (fast == times_.end()) continue;
+            const double f = fast->second;
+            std::printf("%-28s %10.3f", row.name, f);
+            if (plain != times_.end()) std::printf(" %10.3f %7.1fx", plain->second, plain->second / f);
+            else std::printf(" %10s %8s", "-", "-");
+            if (row.goal_ms > 0) std::printf(" %8.3g", row.goal_ms);
+            std::printf("\n");
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+    std::map<std::string, bool> medians_;
+};
 
 }  // namespace
 
-#define KV_FRAME_BENCH(mode, axis)                                                          \
-    BENCHMARK_CAPTURE(frame, mode##_rotate_##axis, RenderMode::mode, #axis[0])               \
-        ->Name("BM_Frame/" #mode "/rotate_" #axis)                                          \
-        ->Unit(benchmark::kMillisecond)
-
-KV_FRAME_BENCH(Color, x);
-KV_FRAME_BENCH(Color, z);
-KV_FRAME_BENCH(WireFrame, x);
-KV_FRAME_BENCH(WireFrame, z);
-KV_FRAME_BENCH(ColorConvex, x);
-KV_FRAME_BENCH(WireFrameConvex, x);
-KV_FRAME_BENCH(DotLinesConvex, x);
-KV_FRAME_BENCH(AllLinesVisible, x);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    register_rows();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

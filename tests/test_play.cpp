@@ -45,6 +45,8 @@ std::string describe(const ScriptItem& item) {
         return "ticks:" + std::to_string(item.count);
     case ScriptItemKind::State:
         return "state";
+    case ScriptItemKind::Record:
+        return "record";
     }
     return "?";
 }
@@ -98,6 +100,7 @@ TEST(ScriptParser, EveryTokenKindGivesItsItems) {
         {"@shot out.png @frames 3 @ticks 18 @state @frames 0 @ticks 0",
          {"shot:out.png", "frames:3", "ticks:18", "state", "frames:0", "ticks:0"}},
         {"@shot \"my picture.png\" @shot a#b", {"shot:my picture.png", "shot:a"}},
+        {"@record a @record", {"record", "97", "record"}},
         {"@frames 1000000", {"frames:1000000"}},
         {"", {}},
         {"  # nothing but a comment\n\n", {}},
@@ -358,7 +361,7 @@ TEST(StateJson, HasTheDocumentedShape) {
               "\"scale\":1,\"observer\":[0,0,-8],\"axis\":[0,0,0]},\"work_area\":{\"left\":4,"
               "\"right\":635,\"top\":36,\"bottom\":458},\"current_menu\":1,\"colors\":{\"frame\":13,"
               "\"window\":15,\"title\":4,\"status\":10,\"background\":0,\"line\":15},"
-              "\"heap_free\":33554432}");
+              "\"heap_free\":33554432,\"heap_live_blocks\":0}");
     scene_state.table.body_count = 0;
     EXPECT_NE(state_json().find("{\"body_count\":0,\"bodies\":[],\"view\""), std::string::npos);
 }

@@ -3,6 +3,7 @@
 #include "io/scene_reader.h"
 
 #include <cstddef>
+#include <memory>
 
 #include "io/scene_codec.h"
 #include "scene/body_store.h"
@@ -110,10 +111,10 @@ int16_t load_scene_stream(FILE* file) {
     return 1;
 }
 
+// The file is closed however the load ends, also when a message's pop-up finds no
+// memory and ends the program.
 int16_t load_scene(const char* name) {
-    FILE* file = std::fopen(name, "rb");
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(name, "rb"), std::fclose);
     if (file == nullptr) return 0;
-    const int16_t result = load_scene_stream(file);
-    std::fclose(file);
-    return result;
+    return load_scene_stream(file.get());
 }

@@ -19,6 +19,9 @@ struct HeapState {
     size_t used = 0;
     size_t live = 0;
     BlockHeader* first = nullptr;
+    size_t requests = 0;
+    HeapFailure failure = HeapFailure::Off;
+    size_t fail_at = 0;
 };
 
 HeapState heap;
@@ -27,9 +30,20 @@ BlockHeader* header_of(const void* block) {
     return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(block))) - 1;
 }
 
+// Counts the request and tells whether the test switch refuses it.
+bool refused_by_switch() {
+    const size_t n = ++heap.requests;
+    switch (heap.failure) {
+    case HeapFailure::Only: return n == heap.fail_at;
+    case HeapFailure::FromThenOn: return n >= heap.fail_at;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 void* heap_alloc(size_t bytes) {
+    if (refused_by_switch()) return nullptr;
     if (bytes == 0 || bytes > heap.budget - heap.used) return nullptr;
     auto* h = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + bytes));
     if (h == nullptr) return nullptr;
@@ -63,4 +77,12 @@ void heap_reset(size_t budget) {
     while (heap.first != nullptr) heap_free(heap.first + 1);
     heap.budget = budget;
     heap.used = 0;
+    heap.requests = 0;
 }
+
+void heap_fail(HeapFailure mode, size_t n) {
+    heap.failure = mode;
+    heap.fail_at = mode == HeapFailure::Off ? 0 : n;
+}
+
+size_t heap_request_count() { return heap.requests; }

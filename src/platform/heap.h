@@ -14,5 +14,18 @@ size_t heap_free_bytes();
 size_t heap_block_size(const void* block);  // 0 for nullptr
 size_t heap_live_blocks();
 
-// Sets the budget and releases every block still held (used at program start).
+// Sets the budget and releases every block still held (used at program start). The
+// request count starts again from zero; an armed failure stays armed.
 void heap_reset(size_t budget = HEAP_DEFAULT_BUDGET);
+
+// The test switch: a chosen request fails as if the budget were used up, so that
+// tests can reach the out-of-memory path behind every request. Requests are counted
+// from the last heap_reset, the first being number 1; every call of heap_alloc counts,
+// the refused ones too.
+enum class HeapFailure { Off, Only, FromThenOn };
+// Only: request n fails and the others are served. FromThenOn: every request from
+// number n on fails. There is no request 0: Only with n = 0 refuses nothing, and
+// FromThenOn with n = 0 refuses everything, as from request 1.
+void heap_fail(HeapFailure mode, size_t n = 0);
+// The requests made since the last heap_reset.
+size_t heap_request_count();

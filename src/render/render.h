@@ -21,3 +21,5 @@ float face_depth(const Body& body, const Face& face);
 // True when a is to be drawn before b: the farther face first.
 bool compare_depth(const SortEntry& a, const SortEntry& b);
 void clear_work_area();
+// The time read-out in the corner of the work area for a render of that many ticks.
+void draw_render_time(uint32_t ticks);

@@ -3,11 +3,15 @@
 
 #include <cmath>
 
+#include "render/fast_geometry.h"
 #include "ui/ui_state.h"
 
 RenderState render_state;
 
-void reset_render_state() { render_state = RenderState{}; }
+void reset_render_state() {
+    render_state = RenderState{};
+    guard_counts = GuardCounts{};
+}
 
 void view_defaults() {
     ViewParams& v = render_state.view;

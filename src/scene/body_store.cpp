@@ -27,15 +27,24 @@ T* alloc_array(int32_t count) {
     return static_cast<T*>(heap_alloc(static_cast<size_t>(count) * sizeof(T)));
 }
 
+// Gives back the arrays that body_alloc obtained before one was refused, the vertices
+// before the faces.
+struct PartialBody {
+    Body& body;
+    ~PartialBody() {
+        heap_free(body.vertices);
+        heap_free(body.faces);
+        body.vertices = nullptr;
+        body.faces = nullptr;
+        body.screen_points = nullptr;
+    }
+};
+
+// The message comes first; then the arrays already obtained are released. They are
+// released too when the message's pop-up finds no memory and ends the program.
 int16_t no_memory(Body& body) {
+    const PartialBody partial{body};
     message_box(280, 210, "Not enough memory !");
-    // The message comes first; then the arrays already obtained are released, the
-    // vertices before the faces.
-    heap_free(body.vertices);
-    heap_free(body.faces);
-    body.vertices = nullptr;
-    body.faces = nullptr;
-    body.screen_points = nullptr;
     return BODY_ALLOC_NO_MEMORY;
 }
 

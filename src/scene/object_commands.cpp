@@ -80,6 +80,16 @@ Body new_body(int16_t item) {
     }
 }
 
+// The message comes first, then the body goes back to the heap; it goes back too when
+// the message's pop-up finds no memory and ends the program.
+void refuse_body(Body& body) {
+    struct Release {
+        Body& body;
+        ~Release() { body_free(body); }
+    } const release{body};
+    message_box(280, 220, TOO_MANY_BODIES_MESSAGE);
+}
+
 void redraw_changed_scene() {
     render_state.view.resort = 1;
     render_scene();
@@ -118,8 +128,7 @@ void object_command(int16_t item) {
     Body body = new_body(item);
     if (body.vertex_count == 0) return;  // body_alloc has told the user why
     if (scene_state.table.body_count >= OBJECT_MENU_BODY_LIMIT) {
-        message_box(280, 220, TOO_MANY_BODIES_MESSAGE);
-        body_free(body);
+        refuse_body(body);
         return;
     }
     body_table_append(body);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "render/exact_round.h"
 #include "render/view.h"
 #include "scene/vector.h"
 
@@ -29,8 +30,52 @@ Vertex unit_axis(const Vertex& a) {
     return Vertex{entry(Wide{u.x} / n), entry(Wide{u.y} / n), entry(Wide{u.z} / n)};
 }
 
-void rotate_vertices(Body& body, void (*rotate)(Vertex&)) {
-    for (int32_t i = 0; i < body.vertex_count; ++i) rotate(body.vertices[i]);
+// One turn of a plane of every vertex: (a, b) becomes (a c - b s, a s + b c), with a and
+// b the two coordinates the axis moves. Each product of two floats is exact in double
+// (48 significant bits), so each new coordinate is its exact value rounded once, as in
+// extended precision; double_rounds_like_extended tells when the float of the double
+// is the float of the extended value. A vertex where it cannot tell is turned by the
+// extended-precision rotate instead.
+template <float Vertex::*A, float Vertex::*B>
+void turn_plane(Body& body, void (*exact_rotate)(Vertex&)) {
+    const double c = render_state.view.cos_angle, s = render_state.view.sin_angle;
+    for (int32_t i = 0; i < body.vertex_count; ++i) {
+        Vertex& v = body.vertices[i];
+        const double a = v.*A, b = v.*B;
+        const double a2 = a * c - b * s, b2 = a * s + b * c;
+        if (double_rounds_like_extended(a2) && double_rounds_like_extended(b2)) {
+            v.*A = static_cast<float>(a2);
+            v.*B = static_cast<float>(b2);
+        } else {
+            exact_rotate(v);
+        }
+    }
+}
+
+// One row of m v: ((m0 x + m1 y) + m2 z), the products exact in double. The double sum
+// is within 2^-52 of the sum of the products' magnitudes from the exact value, the
+// extended one within 2^-63: with a margin, every value within 2^-50 of that sum of
+// the double gives the extended result's float when rounds_alike says so. All-zero
+// products add up exactly, with the same sign of zero in both.
+bool matrix_row(const float* m, double x, double y, double z, float& out) {
+    const double p0 = m[0] * x, p1 = m[1] * y, p2 = m[2] * z;
+    const double sum = (p0 + p1) + p2;
+    const double size = std::fabs(p0) + std::fabs(p1) + std::fabs(p2);
+    out = static_cast<float>(sum);
+    return size == 0.0 || rounds_alike(sum, size * 0x1p-50);
+}
+
+void turn_about_axis(Body& body, const Matrix3& m) {
+    for (int32_t i = 0; i < body.vertex_count; ++i) {
+        Vertex& v = body.vertices[i];
+        float x, y, z;
+        if (matrix_row(m.m[0], v.x, v.y, v.z, x) && matrix_row(m.m[1], v.x, v.y, v.z, y) &&
+            matrix_row(m.m[2], v.x, v.y, v.z, z)) {
+            v = Vertex{x, y, z};
+        } else {
+            apply_matrix(v, m);
+        }
+    }
 }
 
 BodyTable& table() { return scene_state.table; }
@@ -85,12 +130,11 @@ void apply_matrix(Vertex& v, const Matrix3& m) {
 
 void rotate_body(Body& body, char code) {
     switch (code) {
-    case 'x': rotate_vertices(body, rotate_vertex_x); break;
-    case 'y': rotate_vertices(body, rotate_vertex_y); break;
-    case 'z': rotate_vertices(body, rotate_vertex_z); break;
+    case 'x': turn_plane<&Vertex::y, &Vertex::z>(body, rotate_vertex_x); break;
+    case 'y': turn_plane<&Vertex::x, &Vertex::z>(body, rotate_vertex_y); break;
+    case 'z': turn_plane<&Vertex::x, &Vertex::y>(body, rotate_vertex_z); break;
     case 'r': {
-        const Matrix3 m = build_axis_matrix(render_state.view.axis);
-        for (int32_t i = 0; i < body.vertex_count; ++i) apply_matrix(body.vertices[i], m);
+        turn_about_axis(body, build_axis_matrix(render_state.view.axis));
         break;
     }
     default: break;

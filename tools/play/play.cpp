@@ -6,23 +6,29 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "app/main_loop.h"
 #include "app/program_state.h"
 #include "platform/exit.h"
 #include "platform/headless/headless.h"
 #include "platform/png_io.h"
+#include "platform/screen.h"
 #include "play/script.h"
 #include "play/state_json.h"
 
 const char* const PLAY_USAGE =
     "usage: kestrovarinda-play [--keys FILE | --script TEXT] [--heap BYTES] [--final FILE.png]\n"
+    "                          [--gif FILE.gif [--gif-delay CENTISECONDS]]\n"
     "\n"
     "Runs Kestrovarinda without a window, typing the keys of a script.\n"
     "  --keys FILE     read the script from FILE\n"
     "  --script TEXT   the script itself\n"
     "  --heap BYTES    the heap budget (default 33554432)\n"
     "  --final FILE    write the screen to FILE when the script runs out\n"
+    "  --gif FILE      record the run as an animated GIF: the screen at each keyboard\n"
+    "                  wait or poll, shown for one delay\n"
+    "  --gif-delay N   show each frame N hundredths of a second (1 to 65535, default 8)\n"
     "\n"
     "Script tokens, separated by white space; '#' starts a comment outside quotes:\n"
     "  Enter Esc Up Down Left Right Backspace Tab Space Home End PgUp PgDn Ins Del F1..F10\n"
@@ -33,13 +39,18 @@ const char* const PLAY_USAGE =
     "  @frames N       the next N keyboard polls find no key\n"
     "  @ticks N        advance the clock (18.2 ticks a second) by N ticks\n"
     "  @state          print the program's state as one line of JSON\n"
+    "  @record         start the GIF here rather than at start-up\n"
     "\n"
     "Exit status: 0 when the script runs out, the program's own code when it exits,\n"
-    "1 when a picture cannot be written, 2 for bad options or a malformed script.\n";
+    "1 when a picture or the GIF cannot be written, 2 for bad options or a malformed\n"
+    "script.\n";
 
 namespace {
 
 std::vector<std::string>* state_sink = nullptr;
+GifWriter* gif_sink = nullptr;
+
+void record_frame() { gif_sink->add(&screen.pixels[0][0]); }
 
 void print_state() {
     const std::string line = state_json();
@@ -121,48 +132,77 @@ int run_program(const PlayOptions& options) {
 int play_run(const PlayOptions& options) {
     std::optional<std::vector<ScriptItem>> items = load_script(options);
     if (!items) return PLAY_BAD_INPUT;
+    GifWriter gif;
+    if (!options.gif.empty() && !gif.open(options.gif, SCREEN_WIDTH, SCREEN_HEIGHT, options.gif_delay)) {
+        std::fprintf(stderr, "kestrovarinda-play: cannot write the GIF '%s'\n", options.gif.c_str());
+        return PLAY_FAILED;
+    }
     reset_program_state(options.heap_budget);
     headless_load(std::move(*items));
     state_sink = options.state_lines;
     headless_set_state_hook(print_state);
+    gif_sink = &gif;
+    if (gif.is_open()) headless_set_frame_hook(record_frame);
     backend_install(headless_backend());
-    const int status = run_program(options);
+    int status = run_program(options);
     backend_install(nullptr);
     state_sink = nullptr;
+    gif_sink = nullptr;
+    if (gif.is_open() && !gif.close()) {
+        std::fprintf(stderr, "kestrovarinda-play: cannot write the GIF '%s'\n", options.gif.c_str());
+        status = PLAY_FAILED;
+    }
     std::fflush(stdout);
     return status;
 }
 
 namespace {
 
-// A heap budget in bytes: plain decimal digits, at most 4 GiB - 1.
-std::optional<size_t> parse_heap(const std::string& text) {
+constexpr const char* VALUE_OPTIONS[] = {"--keys", "--script", "--heap", "--final", "--gif", "--gif-delay"};
+
+// A number of plain decimal digits from 0 to most (at most 4294967295).
+std::optional<uint64_t> parse_decimal(const std::string& text, uint64_t most) {
     if (text.empty() || text.size() > 10) return std::nullopt;
     uint64_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
         value = value * 10 + static_cast<uint64_t>(c - '0');
     }
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-    return static_cast<size_t>(value);
+    if (value > most) return std::nullopt;
+    return value;
 }
 
-struct ArgsState {
-    bool keys = false, script = false, heap = false, final_png = false;
-};
+bool takes_value(const std::string& arg) {
+    for (const char* name : VALUE_OPTIONS) {
+        if (arg == name) return true;
+    }
+    return false;
+}
+
+// The two options whose values are numbers; false with a message when refused.
+bool take_number(const std::string& name, const std::string& value, PlayOptions& options, std::string& message) {
+    if (name == "--heap") {
+        const std::optional<uint64_t> heap = parse_decimal(value, 0xFFFFFFFFu);
+        if (heap) options.heap_budget = static_cast<size_t>(*heap);
+        else message = "bad --heap number '" + value + "': give a number of bytes from 0 to 4294967295";
+        return heap.has_value();
+    }
+    const std::optional<uint64_t> delay = parse_decimal(value, GIF_MAX_DELAY);
+    if (delay && *delay >= 1) {
+        options.gif_delay = static_cast<int>(*delay);
+        return true;
+    }
+    message = "bad --gif-delay '" + value + "': give hundredths of a second from 1 to 65535";
+    return false;
+}
 
 // Takes one option with its value; false with a message when it is refused.
-bool take_option(const std::string& name, const std::string& value, ArgsState& seen, PlayOptions& options,
-                 std::string& message) {
-    bool* flag = name == "--keys" ? &seen.keys
-                 : name == "--script" ? &seen.script
-                 : name == "--heap" ? &seen.heap
-                 : &seen.final_png;
-    if (*flag) {
+bool take_option(const std::string& name, const std::string& value, std::set<std::string>& seen,
+                 PlayOptions& options, std::string& message) {
+    if (!seen.insert(name).second) {
         message = "option '" + name + "' given twice";
         return false;
     }
-    *flag = true;
     if (name == "--keys") {
         options.from_file = true;
         options.keys_file = value;
@@ -170,24 +210,35 @@ bool take_option(const std::string& name, const std::string& value, ArgsState& s
         options.script_text = value;
     } else if (name == "--final") {
         options.final_png = value;
-    } else if (std::optional<size_t> heap = parse_heap(value)) {
-        options.heap_budget = *heap;
+    } else if (name == "--gif") {
+        options.gif = value;
     } else {
-        message = "bad --heap number '" + value + "': give a number of bytes from 0 to 4294967295";
-        return false;
+        return take_number(name, value, options, message);
     }
     return true;
 }
 
-bool takes_value(const std::string& arg) {
-    return arg == "--keys" || arg == "--script" || arg == "--heap" || arg == "--final";
+// The options that make sense only together, or only with a value.
+bool check_combination(const std::set<std::string>& seen, const PlayOptions& options, std::string& message) {
+    if (seen.count("--keys") != 0 && seen.count("--script") != 0) {
+        message = "--keys and --script cannot be used together";
+    } else if (seen.count("--gif-delay") != 0 && seen.count("--gif") == 0) {
+        message = "--gif-delay needs --gif";
+    } else if ((seen.count("--keys") != 0 && options.keys_file.empty()) ||
+               (seen.count("--final") != 0 && options.final_png.empty()) ||
+               (seen.count("--gif") != 0 && options.gif.empty())) {
+        message = "a file name cannot be empty";
+    } else {
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 ArgsResult parse_play_arguments(int argc, const char* const* argv, PlayOptions& options,
                                 std::string& message) {
-    ArgsState seen;
+    std::set<std::string> seen;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return ArgsResult::Help;
@@ -201,13 +252,5 @@ ArgsResult parse_play_arguments(int argc, const char* const* argv, PlayOptions& 
         }
         if (!take_option(arg, argv[++i], seen, options, message)) return ArgsResult::Error;
     }
-    if (seen.keys && seen.script) {
-        message = "--keys and --script cannot be used together";
-        return ArgsResult::Error;
-    }
-    if ((seen.keys && options.keys_file.empty()) || (seen.final_png && options.final_png.empty())) {
-        message = "a file name cannot be empty";
-        return ArgsResult::Error;
-    }
-    return ArgsResult::Run;
+    return check_combination(seen, options, message) ? ArgsResult::Run : ArgsResult::Error;
 }

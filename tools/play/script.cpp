@@ -228,8 +228,10 @@ void add_directive(const std::vector<Token>& tokens, size_t& i, std::vector<Scri
         items.push_back(count_directive(tokens, i, ScriptItemKind::Ticks));
     } else if (token.text == "@state") {
         items.push_back({ScriptItemKind::State, {0, 0}, 0, 0, "", token.line});
+    } else if (token.text == "@record") {
+        items.push_back({ScriptItemKind::Record, {0, 0}, 0, 0, "", token.line});
     } else {
-        fail(token.line, token.text, "unknown directive (known: @shot @frames @ticks @state)");
+        fail(token.line, token.text, "unknown directive (known: @shot @frames @ticks @state @record)");
     }
 }
 

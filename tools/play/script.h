@@ -20,6 +20,8 @@
 //   @frames N     the next N keyboard polls report no key, 0 <= N <= 1000000
 //   @ticks N      advance the clock by N ticks, 0 <= N <= 1000000
 //   @state        print the program's state as one line of JSON
+//   @record       with --gif: the recording starts here instead of at start-up, with
+//                 the first picture the program draws after this point
 //
 // A directive's argument must be on the directive's line.
 

@@ -69,5 +69,6 @@ std::string state_json() {
     return "{" + field("body_count", scene_state.table.body_count) + "," + field("bodies", bodies_json()) +
            "," + field("view", view_json()) + "," + field("work_area", work_area_json()) + "," +
            field("current_menu", ui_state.current_menu) + "," + field("colors", colors_json()) + "," +
-           field("heap_free", static_cast<long long>(heap_free_bytes())) + "}";
+           field("heap_free", static_cast<long long>(heap_free_bytes())) + "," +
+           field("heap_live_blocks", static_cast<long long>(heap_live_blocks())) + "}";
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-// Body counts, the view, the work area, the menu, the colours and the free heap, in
-// that order, with no spaces. Floats are written with %.9g so that they read back to
+// Body counts, the view, the work area, the menu, the colours, the free heap and the
+// number of blocks held on it, in that order, with no spaces. Floats are written with %.9g so that they read back to
 // the same value; a NaN or an infinity, which JSON cannot hold, is written as null.
 std::string state_json();

@@ -1,6 +1,7 @@
 // The headless backend: script items become key bytes, pictures, state lines and ticks.
 #include "platform/headless/headless.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/keyboard.h"
@@ -13,6 +14,8 @@ struct HeadlessState {
     size_t next = 0;
     uint32_t clock = 0;
     StateHook state_hook = nullptr;
+    FrameHook frame_hook = nullptr;
+    bool recording = true;  // whether the frame hook is called yet
 };
 
 HeadlessState headless;
@@ -25,7 +28,7 @@ void push_key(const ScriptItem& item) {
     for (int i = 0; i < item.byte_count; ++i) kbd_push(item.bytes[i]);
 }
 
-// Carries out a shot, ticks or state directive.
+// Carries out a shot, ticks, state or record directive.
 void run_directive(const ScriptItem& item) {
     switch (item.kind) {
     case ScriptItemKind::Shot:
@@ -40,6 +43,9 @@ void run_directive(const ScriptItem& item) {
     case ScriptItemKind::State:
         if (headless.state_hook != nullptr) headless.state_hook();
         break;
+    case ScriptItemKind::Record:
+        headless.recording = true;
+        break;
     default:
         break;
     }
@@ -51,8 +57,15 @@ ScriptItem& head() {
     return headless.items[headless.next];
 }
 
+// The frame hook sees the picture drawn since the last wait or poll before anything
+// of the script is handled, so a shot at the same wait shows the same picture.
+void show_frame() {
+    if (headless.recording && headless.frame_hook != nullptr) headless.frame_hook();
+}
+
 // A blocking read passes over frames directives: it always ends with a key queued.
 void wait_key() {
+    show_frame();
     if (!kbd_queue_empty()) return;
     for (;;) {
         const ScriptItem& item = head();
@@ -68,6 +81,7 @@ void wait_key() {
 // A poll that reaches a frames directive reports no key while its count lasts; the
 // directive is dropped by the first poll that finds its count at zero.
 void poll_key() {
+    show_frame();
     if (!kbd_queue_empty()) return;
     for (;;) {
         ScriptItem& item = head();
@@ -91,8 +105,12 @@ const Backend headless_functions = {nothing, nothing, wait_key, poll_key, held_t
 void headless_load(std::vector<ScriptItem> items) {
     headless = HeadlessState{};
     headless.items = std::move(items);
+    headless.recording = std::none_of(headless.items.begin(), headless.items.end(),
+                                      [](const ScriptItem& item) { return item.kind == ScriptItemKind::Record; });
 }
 
 void headless_set_state_hook(StateHook hook) { headless.state_hook = hook; }
+
+void headless_set_frame_hook(FrameHook hook) { headless.frame_hook = hook; }
 
 const Backend* headless_backend() { return &headless_functions; }

@@ -13,6 +13,7 @@ enum class ScriptItemKind : uint8_t {
     Frames,  // the next count keyboard polls report no key
     Ticks,   // advance the clock by count ticks
     State,   // print the program's state through the state hook
+    Record,  // the frame hook is called from the next keyboard wait or poll on
 };
 
 struct ScriptItem {
@@ -37,7 +38,14 @@ struct HeadlessError {
 // depend on the program.
 using StateHook = void (*)();
 
-// Starts a run: the script from its beginning, the clock at zero, no state hook.
+// Called at every keyboard wait and poll before the script is handled there, so that
+// it sees the picture the program has drawn since the last wait or poll. It is called
+// from the start of the run, or, when the script holds a Record item, from the first
+// wait or poll after that item.
+using FrameHook = void (*)();
+
+// Starts a run: the script from its beginning, the clock at zero, no hooks.
 void headless_load(std::vector<ScriptItem> items);
 void headless_set_state_hook(StateHook hook);
+void headless_set_frame_hook(FrameHook hook);
 const Backend* headless_backend();

@@ -13,17 +13,15 @@ namespace {
 
 constexpr int MAX_NUMBER = 99999;
 
-std::string numbered_name(const std::string& folder, int number, const char* prefix,
-                          const char* suffix) {
+std::string numbered_name(const std::string& folder, int number, const char* extension) {
     char name[64];
-    std::snprintf(name, sizeof name, "%skestrovarinda-%04d.png%s", prefix, number, suffix);
+    std::snprintf(name, sizeof name, "kestrovarinda-%04d%s", number, extension);
     return folder + "/" + name;
 }
 
 enum class Claim { Taken, Exists, Failed };
 
-// Creates the file empty, and only if nobody has it yet, so that two screenshots
-// (even from two programs) can never get the same name.
+// Creates the file empty, and only if nobody has it yet.
 Claim claim(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
@@ -44,14 +42,24 @@ bool write_over_claimed(const std::string& path, const std::string& temporary) {
 
 }  // namespace
 
-std::string write_numbered_screenshot(const std::string& folder) {
+std::string claim_numbered_file(const std::string& folder, const char* extension) {
     for (int number = 1; number <= MAX_NUMBER; ++number) {
-        const std::string path = numbered_name(folder, number, "", "");
+        const std::string path = numbered_name(folder, number, extension);
         const Claim result = claim(path);
         if (result == Claim::Exists) continue;
-        if (result == Claim::Failed) return "";
-        const std::string temporary = numbered_name(folder, number, ".", ".part");
-        return write_over_claimed(path, temporary) ? path : "";
+        return result == Claim::Taken ? path : "";
     }
     return "";
+}
+
+std::string temporary_name(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t name_at = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, name_at) + "." + path.substr(name_at) + ".part";
+}
+
+std::string write_numbered_screenshot(const std::string& folder) {
+    const std::string path = claim_numbered_file(folder, ".png");
+    if (path.empty()) return "";
+    return write_over_claimed(path, temporary_name(path)) ? path : "";
 }

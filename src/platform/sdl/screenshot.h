@@ -8,3 +8,12 @@
 // appears complete: it is written under a temporary name first. Returns the path
 // written, or an empty string when the folder cannot take a picture.
 std::string write_numbered_screenshot(const std::string& folder = ".");
+
+// Claims the first kestrovarinda-NNNN<extension> (from 0001) that does not exist yet
+// in the folder by creating it empty, so that no other file, even from another
+// program, can get the same name. Returns its path, or an empty string when the
+// folder cannot take a file.
+std::string claim_numbered_file(const std::string& folder, const char* extension);
+// The hidden name a claimed file is written under until it is complete:
+// "folder/.kestrovarinda-0001.png.part" for "folder/kestrovarinda-0001.png".
+std::string temporary_name(const std::string& path);

@@ -11,6 +11,7 @@
 #include "platform/exit.h"
 #include "platform/keyboard.h"
 #include "platform/sdl/frame_timing.h"
+#include "platform/sdl/gif_recording.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_video.h"
 
@@ -27,7 +28,11 @@ void open() {
     if (!opened_at) opened_at = TimingClock::now();
 }
 
-void close() { video_close(); }
+// Leaving graphics mode finishes a recording that is still running.
+void close() {
+    gif_recording_stop();
+    video_close();
+}
 
 // The keyboard belongs to the window: reading it with no window open is a fault that
 // must not pass as "no key yet".
@@ -48,6 +53,7 @@ bool take_waiting_events() {
 // shown when the program really has to wait, and again whenever the window asks.
 void wait_key() {
     require_window();
+    gif_recording_capture();
     if (take_waiting_events()) return;
     video_present();
     while (kbd_queue_empty()) {
@@ -69,6 +75,7 @@ void present_paced() {
 
 void poll_key() {
     require_window();
+    gif_recording_capture();
     // Pumping keeps the window answering even while keys wait unread in the queue.
     SDL_PumpEvents();
     take_waiting_events();

@@ -7,6 +7,7 @@
 #include "platform/exit.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
+#include "platform/sdl/gif_recording.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/text_cp437.h"
@@ -62,13 +63,15 @@ void take_screenshot() {
     }
 }
 
-// Alt+Enter and F12 belong to the window; the program never sees them. Held down,
-// they act once.
+// Alt+Enter, F12 and Shift+F12 belong to the window; the program never sees them.
+// Held down, they act once.
 bool window_key(const SDL_KeyboardEvent& key) {
     const bool alt_enter = is_enter(key.keysym.sym) && (key.keysym.mod & KMOD_ALT) != 0;
     const bool f12 = key.keysym.sym == SDLK_F12;
+    const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
     if (key.repeat == 0 && alt_enter) video_toggle_fullscreen();
-    if (key.repeat == 0 && f12) take_screenshot();
+    if (key.repeat == 0 && f12 && !shift) take_screenshot();
+    if (key.repeat == 0 && f12 && shift) gif_recording_toggle();
     return alt_enter || f12;
 }
 

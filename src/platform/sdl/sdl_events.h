@@ -1,5 +1,5 @@
 // Events from the window: keys and typed text become key bytes, and the window's own
-// keys (full screen, screenshot) and its close button are handled here.
+// keys (full screen, screenshot, GIF recording) and its close button are handled here.
 #pragma once
 
 #include <SDL.h>

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr const char* WINDOW_TITLE = "Kestrovarinda";
+constexpr const char* RECORDING_TITLE = "Kestrovarinda - recording a GIF (Shift+F12 stops)";
 constexpr int DEFAULT_REFRESH_HZ = 60;
 
 struct Video {
@@ -158,6 +159,11 @@ void video_toggle_fullscreen() {
     const bool full = (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(video.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     video.refresh_hz = display_refresh_hz();
+}
+
+void video_show_recording(bool recording) {
+    if (video.window == nullptr) return;
+    SDL_SetWindowTitle(video.window, recording ? RECORDING_TITLE : WINDOW_TITLE);
 }
 
 bool video_has_vsync() { return video.vsync; }

@@ -13,6 +13,8 @@ bool video_is_open();
 // Shows the screen as it is now: through the palette, integer-scaled and centred.
 void video_present();
 void video_toggle_fullscreen();
+// The window's title tells whether a GIF is being recorded; nothing without a window.
+void video_show_recording(bool recording);
 
 // Whether presenting waits for the display's refresh, and how long a refresh lasts.
 bool video_has_vsync();

@@ -1,0 +1,91 @@
+# Installing like any desktop program: the desktop entry, icons in the hicolor theme,
+# the manual pages and the font acknowledgements, and the Debian package made from
+# them with CPack. Included from the top-level CMakeLists.txt after the programs.
+include(GNUInstallDirs)
+
+# ---- Icons, drawn at build time by the headless program and cut to size ----------------
+# The picture is a torus in the Color mode (packaging/icons/icon.keys); icon_maker looks
+# for it inside the work area, below the menu bar and above the time read-out.
+set(KV_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(KV_ICON_SEARCH_AREA 8 40 631 424)
+set(KV_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
+
+add_executable(icon_maker packaging/icons/icon_maker.cpp)
+target_link_libraries(icon_maker PRIVATE kv_platform)
+
+add_custom_command(
+  OUTPUT ${KV_ICON_DIR}/icon-picture.png
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KV_ICON_DIR}
+  COMMAND kestrovarinda-play --keys ${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/icon.keys
+          --final ${KV_ICON_DIR}/icon-picture.png
+  DEPENDS kestrovarinda-play ${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/icon.keys
+  COMMENT "Drawing the picture the icons are cut from"
+  VERBATIM)
+set(KV_ICON_FILES "")
+foreach(size IN LISTS KV_ICON_SIZES)
+  list(APPEND KV_ICON_FILES ${KV_ICON_DIR}/kestrovarinda-${size}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${KV_ICON_FILES}
+  COMMAND icon_maker ${KV_ICON_DIR}/icon-picture.png ${KV_ICON_SEARCH_AREA}
+          ${KV_ICON_DIR}/kestrovarinda ${KV_ICON_SIZES}
+  DEPENDS icon_maker ${KV_ICON_DIR}/icon-picture.png
+  COMMENT "Cutting the icons"
+  VERBATIM)
+add_custom_target(kv_icons ALL DEPENDS ${KV_ICON_FILES})
+foreach(size IN LISTS KV_ICON_SIZES)
+  install(FILES ${KV_ICON_DIR}/kestrovarinda-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME kestrovarinda.png)
+endforeach()
+
+# ---- Manual pages, compressed as Debian installs them ------------------------------------
+# One page for each program, in man/. kestrovarinda-convert's page joins this list, as
+# man/kestrovarinda-convert.1, when the converter is built.
+set(KV_MAN_PAGES kestrovarinda.1 kestrovarinda-play.1)
+set(KV_MAN_DIR ${CMAKE_BINARY_DIR}/man)
+set(KV_MAN_FILES "")
+foreach(page IN LISTS KV_MAN_PAGES)
+  string(REGEX REPLACE "^.*\\.([1-9])$" "\\1" section ${page})
+  add_custom_command(
+    OUTPUT ${KV_MAN_DIR}/${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KV_MAN_DIR}
+    COMMAND sh -c "gzip -9nc < \"$1\" > \"$2\"" sh ${CMAKE_CURRENT_SOURCE_DIR}/man/${page}
+            ${KV_MAN_DIR}/${page}.gz
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/man/${page}
+    COMMENT "Compressing the manual page ${page}"
+    VERBATIM)
+  list(APPEND KV_MAN_FILES ${KV_MAN_DIR}/${page}.gz)
+  install(FILES ${KV_MAN_DIR}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+add_custom_target(kv_man_pages ALL DEPENDS ${KV_MAN_FILES})
+
+# ---- The desktop entry and the font acknowledgements ------------------------------------
+install(FILES packaging/kestrovarinda.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrovarinda)
+
+# ---- The Debian package: scripts/build-deb.sh, or cpack in a build folder -----------------
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kestrovarinda)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Kestrovarinda developers <kestrovarinda@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard-driven 3D solid modeller from 1994, re-created")
+# CPack puts the summary first and indents these lines; an empty line parts paragraphs.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Kestrovarinda re-creates a DOS modeller with its 640 x 480, 16-colour screen and
+menu bar. Scenes of up to 100 bodies are built from five primitives (sphere,
+torus, cylinder, cube and tetrahedron), placed with a keyboard 3D cursor, turned
+step by step or continuously, and drawn in six render modes.
+
+The package holds the program in a window, kestrovarinda, and kestrovarinda-play,
+which runs it without a window on a script of keys and writes PNG pictures and
+animated GIFs.")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# dpkg-shlibdeps (package dpkg-dev) names the libraries the programs need.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

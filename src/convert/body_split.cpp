@@ -1,0 +1,227 @@
+// Faces of three or four distinct corners, connected parts, and bodies within the size
+// limits of the body store.
+#include "convert/body_split.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+
+#include "convert/convert_error.h"
+
+namespace {
+
+// A face on its way into a body: corners are indices into the mesh's vertices.
+struct Cell {
+    uint32_t corners[4];
+    uint8_t count;
+    uint8_t color;
+    uint32_t piece;
+};
+
+bool repeats_a_corner(const uint32_t* corners, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t j = i + 1; j < count; ++j) {
+            if (corners[i] == corners[j]) return true;
+        }
+    }
+    return false;
+}
+
+void push_cell(const uint32_t* corners, size_t count, uint8_t color, uint32_t piece, std::vector<Cell>& cells,
+               SplitReport& report) {
+    if (repeats_a_corner(corners, count)) {
+        ++report.degenerate_faces;
+        return;
+    }
+    Cell cell{{0, 0, 0, 0}, static_cast<uint8_t>(count), color, piece};
+    std::copy(corners, corners + count, cell.corners);
+    cells.push_back(cell);
+}
+
+// The corners of a polygon with runs of one corner (also round the end) counted once.
+void collapse_runs(const uint32_t* corners, size_t count, std::vector<uint32_t>& out) {
+    out.clear();
+    for (size_t i = 0; i < count; ++i) {
+        if (out.empty() || out.back() != corners[i]) out.push_back(corners[i]);
+    }
+    while (out.size() > 1 && out.front() == out.back()) out.pop_back();
+}
+
+void add_cells_of(const SourceMesh& mesh, const SourcePolygon& polygon, uint32_t piece, std::vector<Cell>& cells,
+                  std::vector<uint32_t>& scratch, SplitReport& report) {
+    collapse_runs(mesh.corners.data() + polygon.first_corner, polygon.corner_count, scratch);
+    if (scratch.size() < 3) {
+        ++report.degenerate_faces;
+    } else if (scratch.size() <= 4) {
+        push_cell(scratch.data(), scratch.size(), polygon.color, piece, cells, report);
+    } else {
+        for (size_t i = 1; i + 1 < scratch.size(); ++i) {
+            const uint32_t triangle[3] = {scratch[0], scratch[i], scratch[i + 1]};
+            push_cell(triangle, 3, polygon.color, piece, cells, report);
+        }
+    }
+}
+
+std::vector<Cell> make_cells(const SourceMesh& mesh, SplitReport& report) {
+    std::vector<Cell> cells;
+    cells.reserve(mesh.polygons.size());
+    std::vector<uint32_t> scratch;
+    uint32_t piece = 0;
+    for (size_t i = 0; i < mesh.polygons.size(); ++i) {
+        while (piece < mesh.piece_starts.size() && mesh.piece_starts[piece] <= i) ++piece;
+        add_cells_of(mesh, mesh.polygons[i], piece, cells, scratch, report);
+    }
+    return cells;
+}
+
+// Union-find over the vertices, with path halving.
+class VertexSets {
+public:
+    explicit VertexSets(size_t count) : parent_(count) { std::iota(parent_.begin(), parent_.end(), 0u); }
+    uint32_t find(uint32_t v) {
+        while (parent_[v] != v) {
+            parent_[v] = parent_[parent_[v]];
+            v = parent_[v];
+        }
+        return v;
+    }
+    void join(uint32_t a, uint32_t b) {
+        a = find(a);
+        b = find(b);
+        if (a != b) parent_[std::max(a, b)] = std::min(a, b);
+    }
+
+private:
+    std::vector<uint32_t> parent_;
+};
+
+// A connected part of one piece: its cells in mesh order, and how many vertices and
+// faces it has.
+struct Part {
+    std::vector<uint32_t> cells;
+    int64_t vertex_count = 0;
+};
+
+std::vector<Part> find_parts(const std::vector<Cell>& cells, size_t vertex_count) {
+    VertexSets sets(vertex_count);
+    for (const Cell& cell : cells) {
+        for (int i = 1; i < cell.count; ++i) sets.join(cell.corners[0], cell.corners[i]);
+    }
+    std::vector<Part> parts;
+    std::unordered_map<uint64_t, size_t> part_of;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const uint64_t key = uint64_t{cells[i].piece} << 32 | sets.find(cells[i].corners[0]);
+        const auto [slot, added] = part_of.try_emplace(key, parts.size());
+        if (added) parts.emplace_back();
+        parts[slot->second].cells.push_back(static_cast<uint32_t>(i));
+    }
+    std::vector<uint32_t> seen(vertex_count, 0);
+    for (size_t p = 0; p < parts.size(); ++p) {
+        for (uint32_t c : parts[p].cells) {
+            for (int k = 0; k < cells[c].count; ++k) {
+                uint32_t& mark = seen[cells[c].corners[k]];
+                if (mark != p + 1) {
+                    mark = static_cast<uint32_t>(p + 1);
+                    ++parts[p].vertex_count;
+                }
+            }
+        }
+    }
+    return parts;
+}
+
+// Fills bodies one after the other, each up to the limits of the body store.
+class BodyPacker {
+public:
+    BodyPacker(const std::vector<Vertex>& vertices, MeshScene& out)
+        : vertices_(vertices), local_(vertices.size(), NOT_USED), out_(out) {}
+
+    bool has_room(int64_t vertex_count, int64_t face_count) const {
+        return static_cast<int64_t>(used_.size()) + vertex_count <= MAX_BODY_VERTICES &&
+               static_cast<int64_t>(faces_.size()) + face_count <= MAX_BODY_FACES;
+    }
+
+    void add(const Cell& cell) {
+        int64_t fresh = 0;
+        for (int i = 0; i < cell.count; ++i) fresh += local_[cell.corners[i]] == NOT_USED ? 1 : 0;
+        if (!has_room(fresh, 1)) flush();
+        for (int i = 0; i < cell.count; ++i) {
+            int32_t& slot = local_[cell.corners[i]];
+            if (slot == NOT_USED) {
+                slot = 0;
+                used_.push_back(cell.corners[i]);
+            }
+        }
+        faces_.push_back(cell);
+    }
+
+    // Ends the body being filled, if it has any face.
+    void flush() {
+        if (faces_.empty()) return;
+        MeshBody& body = out_.bodies.emplace_back();
+        std::sort(used_.begin(), used_.end());
+        body.vertices.reserve(used_.size());
+        for (size_t i = 0; i < used_.size(); ++i) {
+            local_[used_[i]] = static_cast<int32_t>(i);
+            body.vertices.push_back(vertices_[used_[i]]);
+        }
+        body.faces.reserve(faces_.size());
+        for (const Cell& cell : faces_) {
+            Face face{};
+            face.corner_count = static_cast<int8_t>(cell.count);
+            for (int i = 0; i < cell.count; ++i) face.corners[i] = static_cast<int16_t>(local_[cell.corners[i]]);
+            face.color = cell.color;
+            body.faces.push_back(face);
+        }
+        for (uint32_t v : used_) local_[v] = NOT_USED;
+        used_.clear();
+        faces_.clear();
+    }
+
+    size_t bodies_begun() const { return out_.bodies.size() + (faces_.empty() ? 0 : 1); }
+
+private:
+    static constexpr int32_t NOT_USED = -1;
+    const std::vector<Vertex>& vertices_;
+    std::vector<int32_t> local_;  // while filling: 0 for a vertex of the body
+    std::vector<uint32_t> used_;
+    std::vector<Cell> faces_;
+    MeshScene& out_;
+};
+
+// One body per part (cut where a part is too large), or, with pack, parts put together.
+// Without pack it gives up as soon as more than MAX_BODIES bodies are begun.
+bool fill_bodies(const std::vector<Cell>& cells, const std::vector<Part>& parts, bool pack, const SourceMesh& mesh,
+                 MeshScene& out) {
+    BodyPacker packer(mesh.vertices, out);
+    for (const Part& part : parts) {
+        const auto faces = static_cast<int64_t>(part.cells.size());
+        const bool fits_alone = part.vertex_count <= MAX_BODY_VERTICES && faces <= MAX_BODY_FACES;
+        if (!pack || (fits_alone && !packer.has_room(part.vertex_count, faces))) packer.flush();
+        for (uint32_t c : part.cells) packer.add(cells[c]);
+        if (!pack && packer.bodies_begun() > static_cast<size_t>(MAX_BODIES)) return false;
+    }
+    packer.flush();
+    return out.bodies.size() <= static_cast<size_t>(MAX_BODIES);
+}
+
+}  // namespace
+
+MeshScene split_into_bodies(const SourceMesh& mesh, const std::string& name, SplitReport& report) {
+    const std::vector<Cell> cells = make_cells(mesh, report);
+    if (cells.empty()) {
+        const std::string what = mesh.polygons.empty() ? "no faces to convert"
+                                                       : "no faces to convert: every face repeats a corner";
+        fail_file(name, what, ConvertFault::NoFaces);
+    }
+    const std::vector<Part> parts = find_parts(cells, mesh.vertices.size());
+    MeshScene scene;
+    if (fill_bodies(cells, parts, false, mesh, scene)) return scene;
+    scene.bodies.clear();
+    if (fill_bodies(cells, parts, true, mesh, scene)) return scene;
+    fail_file(name,
+              "the mesh needs " + std::to_string(scene.bodies.size()) + " bodies of at most " +
+                  std::to_string(MAX_BODY_VERTICES) + " vertices and " + std::to_string(MAX_BODY_FACES) +
+                  " faces, and a scene holds " + std::to_string(MAX_BODIES),
+              ConvertFault::TooManyBodies);
+}

@@ -1,0 +1,65 @@
+// The window's GIF recording: one numbered file, a frame at every wait and poll.
+#include "platform/sdl/gif_recording.h"
+
+#include <cstdio>
+
+#include "platform/gif_writer.h"
+#include "platform/screen.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/sdl_video.h"
+
+namespace {
+
+struct Recording {
+    GifWriter gif;
+    std::string path;       // the claimed name the file gets when it is finished
+    std::string temporary;  // where it is written until then
+};
+
+Recording recording;
+
+void start(const std::string& folder) {
+    const std::string path = claim_numbered_file(folder, ".gif");
+    const std::string temporary = path.empty() ? "" : temporary_name(path);
+    if (path.empty() || !recording.gif.open(temporary, SCREEN_WIDTH, SCREEN_HEIGHT, GIF_DEFAULT_DELAY)) {
+        if (!path.empty()) std::remove(path.c_str());
+        std::fprintf(stderr, "kestrovarinda: a recording could not be started here\n");
+        return;
+    }
+    recording.path = path;
+    recording.temporary = temporary;
+    gif_recording_capture();
+    video_show_recording(true);
+    std::fprintf(stderr, "kestrovarinda: recording to %s (Shift+F12 stops)\n", path.c_str());
+}
+
+}  // namespace
+
+void gif_recording_toggle(const std::string& folder) {
+    if (gif_recording_active()) gif_recording_stop();
+    else start(folder);
+}
+
+void gif_recording_capture() {
+    if (gif_recording_active()) recording.gif.add(&screen.pixels[0][0]);
+}
+
+void gif_recording_stop() {
+    if (!gif_recording_active()) return;
+    // The screen may have changed since the last wait.
+    gif_recording_capture();
+    const int frames = recording.gif.frame_count();
+    const bool written =
+        recording.gif.close() && std::rename(recording.temporary.c_str(), recording.path.c_str()) == 0;
+    video_show_recording(false);
+    if (written) {
+        std::fprintf(stderr, "kestrovarinda: recording written to %s (%d frame%s)\n", recording.path.c_str(), frames,
+                     frames == 1 ? "" : "s");
+    } else {
+        std::remove(recording.temporary.c_str());
+        std::remove(recording.path.c_str());
+        std::fprintf(stderr, "kestrovarinda: the recording %s could not be written\n", recording.path.c_str());
+    }
+}
+
+bool gif_recording_active() { return recording.gif.is_open(); }

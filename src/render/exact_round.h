@@ -1,0 +1,62 @@
+// Guards that let double arithmetic stand in for the extended precision our numbers are
+// defined in: each says when a double result certainly gives the same 32-bit float,
+// or the same integer, as the extended computation would. When a guard fails, the
+// caller redoes that one value in extended precision.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+// r is the double nearest to an exact real x (x rounded once), and the extended value
+// e is x rounded once to 64 bits. Rounding to float changes only at the float
+// midpoints (and the overflow threshold, which behaves as one), and every midpoint is
+// a double and an extended number. A midpoint strictly between x and r (or x and e)
+// would be nearer to x than r (or e), so none lies there; and e can only be a
+// midpoint when x is within half an extended ulp of one, in which case r is that
+// midpoint too. So when r is not a midpoint, float(r) == float(x) == float(e).
+// Zero is exact in both (a nonzero exact difference never rounds to zero) and carries
+// the same sign. Values outside the normal float range, NaN and infinities, whose NaN
+// payloads the two units may pass on differently, are refused.
+inline bool double_rounds_like_extended(double r) {
+    if (r == 0.0) return true;
+    const uint64_t bits = std::bit_cast<uint64_t>(r);
+    const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
+    if (exponent < -126 || exponent > 126) return false;
+    // A float midpoint has exactly its 25th significant bit set below the float's 24.
+    return (bits & 0x1FFFFFFFu) != 0x10000000u;
+}
+
+// True when every real within tol of s (tol > 0) rounds to the same float as s: no
+// rounding boundary of the float f nearest s lies in [s - tol, s + tol]. The
+// boundaries are f +- half its ulp, or a quarter below f when f is a power of two,
+// all exact doubles, so the strict comparisons of the rounded bounds stay sound.
+// Zero, whose sign depends on the side, and results that overflow are refused.
+inline bool rounds_alike(double s, double tol) {
+    const float f = static_cast<float>(s);
+    const uint32_t fbits = std::bit_cast<uint32_t>(f) & 0x7FFFFFFFu;
+    if (fbits == 0 || fbits >= 0x7F800000u) return false;
+    const uint32_t field = fbits >> 23;
+    const double half = field == 0 ? 0x1p-150 : std::bit_cast<double>(uint64_t{field + 872u} << 52);
+    const double half_below = (fbits & 0x7FFFFFu) == 0 && field > 1 ? half / 2 : half;
+    const double a = std::fabs(s), m = std::fabs(static_cast<double>(f));
+    return a + tol < m + half && a - tol > m - half_below;
+}
+
+// The screen coordinate that truncating an extended value v gives (toward zero, then
+// saturated to 16 bits), from a double s with |s - v| < tol; NO_COORDINATE when an
+// integer may lie between them, or s is not a number. Truncation with saturation is
+// constant between consecutive integers, so an s farther than tol from every integer
+// gives the same result as v.
+inline constexpr int32_t NO_COORDINATE = INT32_MIN;
+
+inline int32_t truncated_coordinate(double s, double tol) {
+    if (std::fabs(s) < 32768.0) {
+        const int32_t t = static_cast<int32_t>(s);
+        const double frac = std::fabs(s - t);  // exact: s and t share their leading bits
+        return frac > tol && frac < 1.0 - tol ? t : NO_COORDINATE;
+    }
+    if (s - tol >= 32767.0) return INT16_MAX;
+    if (s + tol <= -32768.0) return INT16_MIN;
+    return NO_COORDINATE;
+}
