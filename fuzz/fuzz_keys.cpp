@@ -35,14 +35,16 @@
 
 namespace {
 
-// A small heap, so that huge bodies and deep scenes run out of it at once.
-constexpr size_t FUZZ_HEAP = 2u * 1024u * 1024u;
+// A small heap, so that a few large bodies fill it and every out-of-memory path is a
+// few keys away: it holds one body of the largest size with its depth list, or about
+// thirty spheres of the default size, besides the pop-ups.
+constexpr size_t FUZZ_HEAP = 256u * 1024u;
 // The bounds of one run: keyboard reads and polls (each poll draws a frame of Movie
 // Maker), and the faces of the scene summed over all of them, which bounds the work
 // of the renders. A run that reaches one ends as if its keys had run out.
 constexpr long MAX_READS = 4096;
 constexpr long MAX_POLLS = 512;
-constexpr long MAX_FACE_WORK = 300000;
+constexpr long MAX_FACE_WORK = 1000000;
 constexpr uint8_t PATH_SEPARATOR = '/';
 const char* const SCENE_FILE = "scene.3d";
 

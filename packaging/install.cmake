@@ -40,9 +40,8 @@ foreach(size IN LISTS KV_ICON_SIZES)
 endforeach()
 
 # ---- Manual pages, compressed as Debian installs them ------------------------------------
-# One page for each program, in man/. kestrovarinda-convert's page joins this list, as
-# man/kestrovarinda-convert.1, when the converter is built.
-set(KV_MAN_PAGES kestrovarinda.1 kestrovarinda-play.1)
+# One page for each program, in man/.
+set(KV_MAN_PAGES kestrovarinda.1 kestrovarinda-play.1 kestrovarinda-convert.1)
 set(KV_MAN_DIR ${CMAKE_BINARY_DIR}/man)
 set(KV_MAN_FILES "")
 foreach(page IN LISTS KV_MAN_PAGES)

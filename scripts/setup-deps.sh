@@ -10,6 +10,7 @@ packages=(
   console-setup-linux hershey-fonts-data
   xvfb xdotool x11-utils
   libgif-dev desktop-file-utils man-db groff-base dpkg-dev file
+  assimp-utils admesh
   clang libclang-rt-14-dev  # the fuzz target: clang++ -fsanitize=fuzzer needs the libFuzzer runtime
 )
 

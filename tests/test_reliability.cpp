@@ -59,10 +59,11 @@ struct Played {
     long files_left_open;
 };
 
-Played play(const std::string& keys) {
+Played play(const std::string& keys, size_t heap = HEAP_DEFAULT_BUDGET) {
     Played p;
     PlayOptions options;
     options.script_text = keys;
+    options.heap_budget = heap;
     options.state_lines = &p.states;
     const long files = open_files();
     testing::internal::CaptureStdout();
@@ -195,6 +196,28 @@ INSTANTIATE_TEST_SUITE_P(Scripts, FaultSweep, testing::ValuesIn(sweep_scripts),
                              return name;
                          });
 
+// ---- A heap that fills up by itself --------------------------------------------------
+
+// The text of a number field of a @state line.
+int state_number(const std::string& state, const std::string& key) {
+    const size_t at = state.find("\"" + key + "\":");
+    return at == std::string::npos ? -1 : std::stoi(state.substr(at + key.size() + 3));
+}
+
+TEST(SmallHeap, FillingItUpEndsInTheProgramsOwnMessagesAndRemovingMakesRoom) {
+    ScratchFolder folder;
+    const Played p = play(keys_of("fill_heap.keys"), 256 * 1024);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.out, "");
+    ASSERT_EQ(p.states.size(), 2u);
+    EXPECT_EQ(state_number(p.states[0], "body_count"), 6);  // the seventh sphere found no room
+    EXPECT_EQ(state_number(p.states[1], "body_count"), 4);
+    EXPECT_EQ(state_number(p.states[1], "mode"), 0);
+    EXPECT_EQ(state_number(p.states[1], "resort"), 0);  // the depth list fitted at last
+    EXPECT_EQ(check_program_state(), "");
+    EXPECT_EQ(release_and_check_heap(), "");
+}
+
 // ---- Messages that end the program for want of memory ---------------------------------
 
 class FatalMemoryMessage : public SceneTest {};
@@ -228,11 +251,7 @@ TEST(StateLine, ReportsTheBlocksHeldOnTheHeap) {
         "Down*2 Enter \"0\" Enter @state Space @state "     // REMOVE OBJECT: "No object !", then the pull-down
         "Esc @state");
     std::vector<int> blocks;
-    for (const std::string& state : p.states) {
-        const size_t at = state.find("\"heap_live_blocks\":");
-        ASSERT_NE(at, std::string::npos) << state;
-        blocks.push_back(std::stoi(state.substr(at + 19)));
-    }
+    for (const std::string& state : p.states) blocks.push_back(state_number(state, "heap_live_blocks"));
     EXPECT_EQ(blocks, (std::vector<int>{2, 3, 6, 3, 3, 2}));
 }
 

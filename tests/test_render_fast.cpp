@@ -11,8 +11,10 @@
 
 #include "app/program_state.h"
 #include "gfx/gfx.h"
+#include "platform/backend.h"
 #include "platform/face_raster.h"
 #include "platform/heap.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "render/depth_sort.h"
 #include "render/face.h"
@@ -54,10 +56,9 @@ void paint(const Region& r, int seed) {
     }
 }
 
-std::vector<uint8_t> pixels_of(const Region& r) {
-    std::vector<uint8_t> out;
+void copy_pixels(const Region& r, std::vector<uint8_t>& out) {
+    out.clear();
     for (int y = r.y0; y <= r.y1; ++y) out.insert(out.end(), &screen.pixels[y][r.x0], &screen.pixels[y][r.x1] + 1);
-    return out;
 }
 
 void draw_plain(const FaceCorners& f, bool fill) {
@@ -88,22 +89,28 @@ void apply(const Pen& pen) {
 
 // Draws the face with the plain rasteriser and then with the fast one over the same
 // background; returns a description of the first difference, or "" when none.
-std::string compare_drawing(const FaceCorners& f, bool fill, const Pen& pen) {
-    const Region r = region_around(f);
-    if (r.x0 > r.x1 || r.y0 > r.y1) return "";  // wholly off the screen: both take the plain path
-    apply(pen);
-    paint(r, pen.color);
-    draw_plain(f, fill);
-    const std::vector<uint8_t> plain = pixels_of(r);
-    paint(r, pen.color);
-    if (fill) screen_fill_face(f);
-    else screen_outline_face(f);
-    const std::vector<uint8_t> fast = pixels_of(r);
-    if (plain == fast && screen.color == (pen.color & 15)) return "";
-    std::string d = fill ? "fill" : "outline";
-    for (int i = 0; i < f.n; ++i) d += " (" + std::to_string(f.x[i]) + "," + std::to_string(f.y[i]) + ")";
-    return d + " pattern " + std::to_string(pen.pattern) + " mode " + std::to_string(pen.write_mode);
-}
+class DrawingComparer {
+public:
+    std::string compare(const FaceCorners& f, bool fill, const Pen& pen) {
+        const Region r = region_around(f);
+        if (r.x0 > r.x1 || r.y0 > r.y1) return "";  // wholly off the screen: both take the plain path
+        apply(pen);
+        paint(r, pen.color);
+        draw_plain(f, fill);
+        copy_pixels(r, plain_);
+        paint(r, pen.color);
+        if (fill) screen_fill_face(f);
+        else screen_outline_face(f);
+        copy_pixels(r, fast_);
+        if (plain_ == fast_ && screen.color == (pen.color & 15)) return "";
+        std::string d = fill ? "fill" : "outline";
+        for (int i = 0; i < f.n; ++i) d += " (" + std::to_string(f.x[i]) + "," + std::to_string(f.y[i]) + ")";
+        return d + " pattern " + std::to_string(pen.pattern) + " mode " + std::to_string(pen.write_mode);
+    }
+
+private:
+    std::vector<uint8_t> plain_, fast_;
+};
 
 }  // namespace
 
@@ -113,6 +120,7 @@ TEST(FaceRaster, EveryFaceWithinFourByFourPixelsMatchesThePlainRasterisers) {
     // column 636) and straddling the right edge (some corners off the screen).
     const int origins[][2] = {{100, 100}, {636, 476}, {637, 200}};
     const Pen pens[] = {{15, 2, 0xFFFF, WRITE_COPY}, {12, 9, 0x7070, WRITE_COPY}};
+    DrawingComparer comparer;
     int cases = 0;
     for (int n : {3, 4}) {
         for (int code = 0; code < (1 << (4 * n)); ++code) {
@@ -123,8 +131,7 @@ TEST(FaceRaster, EveryFaceWithinFourByFourPixelsMatchesThePlainRasterisers) {
                 f.y[i] = o[1] + ((code >> (4 * i + 2)) & 3);
             }
             for (bool fill : {true, false}) {
-                const std::string diff = compare_drawing(f, fill, pens[(code >> 1) % 2]);
-                ASSERT_EQ(diff, "");
+                ASSERT_EQ(comparer.compare(f, fill, pens[(code >> 1) % 2]), "");
                 ++cases;
             }
         }
@@ -135,6 +142,7 @@ TEST(FaceRaster, EveryFaceWithinFourByFourPixelsMatchesThePlainRasterisers) {
 TEST(FaceRaster, LargerFacesAnyStyleAndFacesOffTheScreenMatchThePlainRasterisers) {
     screen_reset();
     std::mt19937 rng(7);
+    DrawingComparer comparer;
     const int sizes[] = {6, 8, 9, 17, 60, 300};
     for (int c = 0; c < 6000; ++c) {
         const int size = sizes[c % 6];
@@ -151,6 +159,462 @@ TEST(FaceRaster, LargerFacesAnyStyleAndFacesOffTheScreenMatchThePlainRasterisers
         const uint16_t patterns[] = {0xFFFF, 0x7070, static_cast<uint16_t>(rng()), 0x70FF};
         const Pen pen{static_cast<uint8_t>(rng() % 16), static_cast<uint8_t>(rng() % 16), patterns[c % 4],
                       c % 17 == 0 ? WRITE_XOR : WRITE_COPY};
-        ASSERT_EQ(compare_drawing(f, c % 3 != 0, pen), "");
+        ASSERT_EQ(comparer.compare(f, c % 3 != 0, pen), "");
+    }
+}
+
+namespace {
+
+// ---- Random scenes through both pipelines --------------------------------------------
+
+// A keyboard that answers every wait with a key and counts the waits, and a clock that
+// stands still, so that both pipelines show the same time.
+int waits = 0;
+void nothing() {}
+void answer_wait() {
+    ++waits;
+    kbd_push(' ');
+}
+uint32_t held_clock() { return 7; }
+const Backend held_backend = {nothing, nothing, answer_wait, nothing, held_clock};
+
+float pick(std::mt19937& rng, std::initializer_list<float> values) {
+    return values.begin()[rng() % values.size()];
+}
+
+float uniform(std::mt19937& rng, float low, float high) {
+    return std::uniform_real_distribution<float>(low, high)(rng);
+}
+
+// A body of random vertices and random faces: non-convex, self-crossing, degenerate
+// faces, and coordinates that are huge, tiny, not numbers or infinite.
+Body random_mesh(std::mt19937& rng, Vertex centre, float size) {
+    const int32_t vertices = 4 + static_cast<int32_t>(rng() % 40), faces = 1 + static_cast<int32_t>(rng() % 60);
+    Body body{};
+    if (body_alloc(body, vertices, faces) != BODY_ALLOC_OK) return body;
+    body_set_counts(body, vertices, faces);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (int32_t i = 0; i < vertices; ++i) {
+        Vertex& v = body.vertices[i];
+        v = Vertex{centre.x + uniform(rng, -size, size), centre.y + uniform(rng, -size, size),
+                   centre.z + uniform(rng, -size, size)};
+        switch (rng() % 40) {
+            case 0: v.x = pick(rng, {inf, -inf, nan, 1e30f, -3e38f, 1e-40f}); break;
+            case 1: v.z = pick(rng, {nan, inf, 1e25f, -8.0f}); break;
+            case 2: v.y = v.x; break;
+            default: break;
+        }
+    }
+    for (int32_t k = 0; k < faces; ++k) {
+        Face& f = body.faces[k];
+        f.corner_count = static_cast<int8_t>(3 + rng() % 2);
+        for (int i = 0; i < 4; ++i) f.corners[i] = static_cast<int16_t>(rng() % vertices);
+        if (rng() % 8 == 0) f.corners[1] = f.corners[0];  // repeated corners
+        f.color = static_cast<uint8_t>(rng() % 16);
+    }
+    return body;
+}
+
+Body random_body(std::mt19937& rng, float spread) {
+    const Vertex c{uniform(rng, -spread, spread), uniform(rng, -spread, spread), uniform(rng, -spread, spread)};
+    const float r = uniform(rng, 0.1f, 2.5f);
+    const auto count = [&](int low, int high) { return static_cast<int16_t>(low + static_cast<int>(rng() % (high - low + 1))); };
+    switch (rng() % 6) {
+        case 0: return make_sphere(c, r, count(1, 24), count(1, 24));
+        case 1: return make_torus(c, r, r * 0.4f, count(1, 16), count(1, 20));
+        case 2: return make_cylinder(c, r, r, count(1, 30));
+        case 3: return make_cube(c, r);
+        case 4: return make_tetrahedron(c, r);
+        default: return random_mesh(rng, c, r);
+    }
+}
+
+// Everything a render leaves behind that the two pipelines must agree on.
+struct Outcome {
+    std::vector<uint8_t> pixels;
+    uint8_t color, fill_color;
+    int line_style, write_mode, font;
+    uint16_t line_pattern;
+    int32_t sort_count;
+    uint8_t resort;
+    uint32_t sort_rebuilds;
+    std::vector<SortEntry> entries;
+    std::vector<ScreenPoint> points;
+    int waits;
+    size_t heap_free;
+};
+
+Outcome outcome() {
+    Outcome o;
+    o.pixels.assign(&screen.pixels[0][0], &screen.pixels[0][0] + sizeof screen.pixels);
+    o.color = screen.color;
+    o.fill_color = screen.fill_color;
+    o.line_style = screen.line_style;
+    o.write_mode = screen.write_mode;
+    o.font = screen.font;
+    o.line_pattern = screen.line_pattern;
+    o.sort_count = render_state.sort_count;
+    o.resort = render_state.view.resort;
+    o.sort_rebuilds = render_state.sort_rebuilds;
+    if (render_state.sort_entries != nullptr) {
+        o.entries.assign(render_state.sort_entries, render_state.sort_entries + render_state.sort_count);
+    }
+    for (int16_t j = 0; j < scene_state.table.body_count; ++j) {
+        const Body& b = scene_state.table.bodies[j];
+        o.points.insert(o.points.end(), b.screen_points, b.screen_points + b.vertex_count);
+    }
+    o.waits = waits;
+    o.heap_free = heap_free_bytes();
+    return o;
+}
+
+// The first difference between two outcomes, or "".
+std::string difference(const Outcome& a, const Outcome& b) {
+    if (a.pixels != b.pixels) {
+        for (size_t i = 0; i < a.pixels.size(); ++i) {
+            if (a.pixels[i] != b.pixels[i]) {
+                return "pixel (" + std::to_string(i % SCREEN_WIDTH) + "," + std::to_string(i / SCREEN_WIDTH) + ") " +
+                       std::to_string(a.pixels[i]) + " != " + std::to_string(b.pixels[i]);
+            }
+        }
+    }
+    if (a.color != b.color || a.fill_color != b.fill_color || a.line_style != b.line_style ||
+        a.write_mode != b.write_mode || a.font != b.font || a.line_pattern != b.line_pattern) {
+        return "drawing state";
+    }
+    if (a.sort_count != b.sort_count || a.resort != b.resort || a.sort_rebuilds != b.sort_rebuilds) return "depth list state";
+    for (size_t i = 0; i < a.entries.size() && i < b.entries.size(); ++i) {
+        const SortEntry &x = a.entries[i], &y = b.entries[i];
+        if (std::memcmp(&x.depth, &y.depth, sizeof x.depth) != 0 || x.face_index != y.face_index || x.body_index != y.body_index) {
+            return "depth list entry " + std::to_string(i);
+        }
+    }
+    for (size_t i = 0; i < a.points.size(); ++i) {
+        if (a.points[i].x != b.points[i].x || a.points[i].y != b.points[i].y) return "screen point " + std::to_string(i);
+    }
+    if (a.waits != b.waits) return "message boxes";
+    if (a.heap_free != b.heap_free) return "heap";
+    return "";
+}
+
+// Renders with both pipelines from the same screen and flags; returns the first
+// difference, or "".
+std::string render_both() {
+    const ScreenState before = screen;
+    const uint8_t resort = render_state.view.resort;
+    const uint32_t rebuilds = render_state.sort_rebuilds;
+    const int waits_before = waits;
+    render_scene();
+    const Outcome fast = outcome();
+    screen = before;
+    render_state.view.resort = resort;
+    render_state.sort_rebuilds = rebuilds;
+    waits = waits_before;
+    reference_render_scene();
+    return difference(fast, outcome());
+}
+
+struct SceneCase {
+    uint8_t projection;
+    float scale;
+    Vertex observer;
+    WorkArea work_area;
+};
+
+class FastPipeline : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_program_state();
+        backend_install(&held_backend);
+        waits = 0;
+        gfx_init();
+        ui_state.work_area = WorkArea{0, gfx_max_x(), 0, gfx_max_y()};
+        init_color_scheme();
+        draw_title_bar();
+        draw_menu_bar();
+        view_defaults();
+    }
+    void TearDown() override { backend_install(nullptr); }
+};
+
+}  // namespace
+
+TEST_F(FastPipeline, RandomScenesInEveryModeGiveThePlainPictures) {
+    std::mt19937 rng(2024);
+    const WorkArea areas[] = {{4, 635, 36, 458}, {4, 635, 4, 475}, {0, 639, 0, 479}, {-30, 700, -12, 500}, {200, 300, 100, 180}};
+    for (int scene = 0; scene < 48; ++scene) {
+        SetUp();
+        const int bodies = 1 + static_cast<int>(rng() % 7);
+        for (int b = 0; b < bodies; ++b) body_table_append(random_body(rng, 3.0f));
+        ViewParams& view = render_state.view;
+        view.projection = static_cast<uint8_t>(rng() % 2);
+        view.scale = pick(rng, {1.0f, 1.0f, 2.5f, 0.3f, -1.5f, 1e-30f, 1e30f, 40.0f, 1e-3f});
+        switch (rng() % 5) {
+            case 0: view.observer = Vertex{0, 0, -8}; break;
+            case 1: view.observer = scene_state.table.bodies[0].vertices[0]; break;  // on a body
+            case 2: view.observer = Vertex{uniform(rng, -1, 1), uniform(rng, -1, 1), 9.0f}; break;  // behind
+            case 3: view.observer = Vertex{0, 0, uniform(rng, -2, 2)}; break;  // among the bodies
+            default: view.observer = Vertex{uniform(rng, -4, 4), uniform(rng, -4, 4), -uniform(rng, 3, 30)}; break;
+        }
+        view.axis = Vertex{uniform(rng, -1, 1), uniform(rng, -1, 1), uniform(rng, -1, 1)};
+        ui_state.work_area = areas[rng() % 5];
+        fill_screen_pattern();
+        for (int frame = 0; frame < 8; ++frame) {
+            view.mode = static_cast<RenderMode>(rng() % 6);
+            if (rng() % 3 != 0) view.resort = 1;
+            if (frame % 3 == 2) rotate_all("xyzr"[rng() % 4]);
+            const std::string diff = render_both();
+            ASSERT_EQ(diff, "") << "scene " << scene << " frame " << frame << " mode " << static_cast<int>(view.mode);
+        }
+    }
+}
+
+TEST_F(FastPipeline, FailuresShowTheSameMessagesAndLeaveTheSameState) {
+    // No bodies: "No object !" and nothing drawn.
+    fill_screen_pattern();
+    ASSERT_EQ(render_both(), "");
+    EXPECT_EQ(waits, 1);
+    // A heap too small for the depth list: "No space for sorting !", the flag stays set.
+    body_table_append(make_sphere(Vertex{0, 0, 0}, 2.0f, 10, 12));
+    render_state.view.mode = RenderMode::Color;
+    ASSERT_NE(heap_alloc(heap_free_bytes() - 64), nullptr);
+    ASSERT_EQ(render_both(), "");
+    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(render_state.view.resort, 1);
+    EXPECT_EQ(render_state.sort_entries, nullptr);
+}
+
+TEST(DepthOrder, RadixSortIsTheStableSortWithCompareDepth) {
+    std::mt19937 rng(11);
+    const float specials[] = {0.0f, -0.0f, 1.0f, 1.0f, 2.5f, std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+                              -3.0f, 1e-42f, 3e38f, 64.0f, 64.00001f};
+    std::vector<SortEntry> scratch;
+    for (int32_t count : {0, 1, 2, 3, 50, 700, 9000, 40000}) {
+        for (int kind = 0; kind < 3; ++kind) {
+            std::vector<SortEntry> entries(static_cast<size_t>(count));
+            for (int32_t i = 0; i < count; ++i) {
+                float d = kind == 0 ? specials[rng() % 13]                          // ties and odd values
+                          : kind == 1 ? 60.0f + static_cast<float>(rng() % 4000) / 64  // the range of a real scene
+                                      : std::bit_cast<float>(static_cast<uint32_t>(rng()));  // any bits
+                entries[i] = SortEntry{d, static_cast<int16_t>(i), static_cast<int16_t>(i >> 15)};
+            }
+            std::vector<SortEntry> expected = entries;
+            std::stable_sort(expected.begin(), expected.end(), compare_depth);
+            sort_far_to_near(entries.data(), count, scratch);
+            for (int32_t i = 0; i < count; ++i) {
+                ASSERT_EQ(entries[i].face_index, expected[i].face_index) << "count " << count << " kind " << kind << " at " << i;
+                ASSERT_EQ(entries[i].body_index, expected[i].body_index);
+            }
+        }
+    }
+}
+
+namespace {
+
+// ---- Values at rounding boundaries ---------------------------------------------------
+
+// A one-face body over caller-owned arrays.
+struct OneFace {
+    Vertex vertices[3];
+    ScreenPoint points[3];
+    Face face;
+    Body body;
+    OneFace(Vertex a, Vertex b, Vertex c) : vertices{a, b, c}, points{}, face{3, {0, 1, 2, 0}, 5}, body{} {
+        body = Body{3, vertices, 1, &face, points};
+    }
+};
+
+bool same_bits(const Vertex& a, const Vertex& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+TEST_F(FastPipeline, RotationsAreBitForBitTheExtendedOnes) {
+    // (1.5, 2^-30) turned with c = 1 + 2^-23, s = 2^-30: y c - z s is a float midpoint
+    // less 2^-60. Double arithmetic rounds that to the midpoint and then to even;
+    // extended precision keeps it and rounds down. The guard must see the midpoint.
+    const float c = 1.0f + 0x1p-23f, s = 0x1p-30f;
+    const Vertex tie{0.25f, 1.5f, 0x1p-30f};
+    const double naive = static_cast<double>(tie.y) * c - static_cast<double>(tie.z) * s;
+    const long double extended = static_cast<long double>(tie.y) * c - static_cast<long double>(tie.z) * s;
+    ASSERT_NE(static_cast<float>(naive), static_cast<float>(extended));  // the case is a real trap
+    std::mt19937 rng(5);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Vertex> start{tie, {0, 0, 0}, {-0.0f, 0, -0.0f}, {1e-45f, -1e-44f, 2e-40f}, {3e38f, -3e38f, 1e38f},
+                              {inf, 1, -inf}, {nan, 2, 3}, {1, nan, inf}};
+    for (int i = 0; i < 400; ++i) {
+        start.push_back(Vertex{uniform(rng, -5, 5), uniform(rng, -5, 5), uniform(rng, -5, 5)});
+    }
+    Body body{};
+    ASSERT_EQ(body_alloc(body, static_cast<int32_t>(start.size()), 1), BODY_ALLOC_OK);
+    body_set_counts(body, static_cast<int32_t>(start.size()), 1);
+    ASSERT_TRUE(body_table_append(body));
+    Body& b = scene_state.table.bodies[0];
+    const struct { float c, s; } steps[] = {{c, s}, {render_state.view.cos_angle, render_state.view.sin_angle}, {0.6f, -0.8f}, {1.0f, 0.0f}};
+    for (const auto& step : steps) {
+        render_state.view.cos_angle = step.c;
+        render_state.view.sin_angle = step.s;
+        for (const Vertex axis : {Vertex{0, 0, 0}, Vertex{1, 2, 3}, Vertex{0, 1, 0}}) {
+            render_state.view.axis = axis;
+            for (char code : {'x', 'y', 'z', 'r', 'q'}) {
+                std::copy(start.begin(), start.end(), b.vertices);
+                reference_rotate_all(code);
+                const std::vector<Vertex> expected(b.vertices, b.vertices + b.vertex_count);
+                std::copy(start.begin(), start.end(), b.vertices);
+                rotate_all(code);
+                for (int32_t i = 0; i < b.vertex_count; ++i) {
+                    ASSERT_TRUE(same_bits(b.vertices[i], expected[i])) << "code " << code << " vertex " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(FastPipeline, ProjectionsNextToAnIntegerTakeTheExtendedValue) {
+    // k (x - ox) / d is an integer exactly, but the double path multiplies by a rounded
+    // 1 / d: for some d that lands just below the integer, and truncation would then
+    // lose one. Such points are looked for among odd d and checked against the definition.
+    ViewParams& view = render_state.view;
+    view.observer = Vertex{0, 0, -8};
+    std::vector<Vertex> points;
+    int traps = 0;
+    for (int d = 3; d < 400 && points.size() < 64; d += 2) {
+        view.scale = static_cast<float>(d) / 256.0f;  // k = 500 d / 256
+        const double k = static_cast<double>(view.scale) * perspective_factor;
+        for (int j = 1; j <= 40; ++j) {
+            const Vertex v{64.0f * static_cast<float>(j), 0.37f, static_cast<float>(d) - 8.0f};  // y not near an integer
+            const double naive = k * static_cast<double>(v.x) * (1.0 / d) + screen_centre().x;
+            const long double exact = static_cast<long double>(k) * v.x / d + screen_centre().x;
+            if (static_cast<int>(naive) != static_cast<int>(exact)) {
+                ++traps;
+                points.push_back(v);
+            }
+        }
+        if (!points.empty()) break;
+    }
+    ASSERT_GT(traps, 0);  // the search found points where plain double truncation is wrong
+    // Points exactly on integers and half-way, next to the observer's plane and beyond the 16-bit range.
+    for (float x : {0.0f, 1.0f, -1.0f, 0.5f, -0.5f, 64.0f, 1e-30f, 1e6f, -1e6f}) points.push_back(Vertex{x, x / 2, 0.0f});
+    points.push_back(Vertex{1.0f, 1.0f, view.observer.z});
+    points.push_back(Vertex{1.0f, 1.0f, std::nextafter(view.observer.z, 0.0f)});
+    Body body{};
+    ASSERT_EQ(body_alloc(body, static_cast<int32_t>(points.size()), 1), BODY_ALLOC_OK);
+    body_set_counts(body, static_cast<int32_t>(points.size()), 1);
+    std::copy(points.begin(), points.end(), body.vertices);
+    ASSERT_TRUE(body_table_append(body));
+    Body& b = scene_state.table.bodies[0];
+    for (uint8_t projection : {0, 1}) {
+        view.projection = projection;
+        const uint64_t retried = guard_counts.projections;
+        project_body_fast(b);
+        EXPECT_GT(guard_counts.projections, retried);
+        for (int32_t i = 0; i < b.vertex_count; ++i) {
+            const ScreenPoint want = projection == 0 ? project_perspective(b.vertices[i]) : project_parallel(b.vertices[i]);
+            EXPECT_EQ(b.screen_points[i].x, want.x) << "vertex " << i << " projection " << int{projection};
+            EXPECT_EQ(b.screen_points[i].y, want.y) << "vertex " << i << " projection " << int{projection};
+        }
+    }
+}
+
+TEST_F(FastPipeline, FacesSeenEdgeOnTakeTheExtendedTest) {
+    // Faces whose plane passes within rounding of the observer (perspective), or whose
+    // corners nearly line up on the screen (parallel): t is nearly zero and its sign is
+    // decided by the last bits. Plain float arithmetic gets some of them wrong.
+    std::mt19937 rng(3);
+    ViewParams& view = render_state.view;
+    view.observer = Vertex{0.3f, -0.2f, -8.0f};
+    const Vertex o = view.observer;
+    const int faces = 600;
+    Body body{};
+    ASSERT_EQ(body_alloc(body, 3 * faces, faces), BODY_ALLOC_OK);
+    body_set_counts(body, 3 * faces, faces);
+    for (int k = 0; k < faces; ++k) {
+        const Vertex a{uniform(rng, -2, 2), uniform(rng, -2, 2), uniform(rng, -1, 1)};
+        const Vertex b{uniform(rng, -2, 2), uniform(rng, -2, 2), uniform(rng, -1, 1)};
+        const float l = uniform(rng, -1, 1), m = k % 2 == 0 ? uniform(rng, 0.1f, 1) : 0.0f;
+        // Even faces: C in the plane of A, B and the observer. Odd ones: C on the line AB
+        // as seen along z.
+        const Vertex c{a.x + l * (b.x - a.x) + m * (o.x - a.x), a.y + l * (b.y - a.y) + m * (o.y - a.y),
+                       k % 2 == 0 ? a.z + l * (b.z - a.z) + m * (o.z - a.z) : uniform(rng, -1, 1)};
+        body.vertices[3 * k] = a;
+        body.vertices[3 * k + 1] = b;
+        body.vertices[3 * k + 2] = c;
+        const int16_t first = static_cast<int16_t>(3 * k);
+        body.faces[k] = Face{4, {first, static_cast<int16_t>(first + 1), static_cast<int16_t>(first + 2), first}, 1};
+    }
+    ASSERT_TRUE(body_table_append(body));
+    const Body& b = scene_state.table.bodies[0];
+    std::vector<uint8_t> visible(faces);
+    for (uint8_t projection : {0, 1}) {
+        view.projection = projection;
+        int plain_float_wrong = 0;
+        const uint64_t retried = guard_counts.visibility;
+        faces_visible_fast(b, visible.data());
+        for (int k = 0; k < faces; ++k) {
+            const Face& f = b.faces[k];
+            const int want = face_visible(b, f);
+            ASSERT_EQ(visible[k], want) << "face " << k << " projection " << int{projection};
+            const Vertex &p = b.vertices[f.corners[0]], &q = b.vertices[f.corners[1]], &r = b.vertices[f.corners[2]];
+            const Vertex ab{q.x - p.x, q.y - p.y, q.z - p.z}, ac{r.x - p.x, r.y - p.y, r.z - p.z};
+            const Vertex v{p.x - o.x, p.y - o.y, p.z - o.z};
+            const float t = projection == 1 ? ab.x * ac.y - ab.y * ac.x
+                                            : v.y * (ab.z * ac.x - ab.x * ac.z) + v.x * (ab.y * ac.z - ab.z * ac.y) +
+                                                  v.z * (ab.x * ac.y - ab.y * ac.x);
+            plain_float_wrong += (t < 0.0f) != (want == 1);
+        }
+        EXPECT_GT(plain_float_wrong, 0) << "projection " << int{projection};  // the faces are real traps
+        // In perspective the float and double tests leave the closest ones to the
+        // definition; the parallel double difference is exact in sign and needs it only
+        // for results below 2^-140.
+        if (projection == 0) {
+            EXPECT_GT(guard_counts.visibility, retried);
+        }
+    }
+}
+
+TEST_F(FastPipeline, DepthsNextToAFloatTieTakeTheExtendedSum) {
+    // D = (2^-31, 1 + 2^-12, 0): D.y^2 is a float midpoint and D.x^2 = 2^-62 tips it up.
+    // A double sum loses 2^-62 and rounds the tie to even; extended keeps it.
+    render_state.view.observer = Vertex{0, 0, -8};
+    const Vertex a{0x1p-31f, 1.0f + 0x1p-12f, -8.0f};
+    const double x = a.x, y = a.y;
+    ASSERT_NE(static_cast<float>((y * y + x * x) + 0.0), face_depth(OneFace(a, a, a).body, OneFace(a, a, a).face));
+    // A face towards the observer with that first corner, and a plain one.
+    OneFace tie(a, Vertex{a.x + 1, a.y, -7.0f}, Vertex{a.x, a.y + 1, -7.0f});
+    OneFace plain(Vertex{0.5f, 0.25f, 1}, Vertex{0.5f, 1.25f, 1}, Vertex{1.5f, 0.25f, 1});
+    for (OneFace* f : {&tie, &plain}) {
+        ASSERT_EQ(face_visible(f->body, f->face), 1);
+        SortEntry entry{};
+        ASSERT_EQ(append_visible_faces(f->body, 3, &entry), 1);
+        EXPECT_EQ(std::bit_cast<uint32_t>(entry.depth), std::bit_cast<uint32_t>(face_depth(f->body, f->face)));
+        EXPECT_EQ(entry.face_index, 0);
+        EXPECT_EQ(entry.body_index, 3);
+    }
+    EXPECT_EQ(guard_counts.depths, 1u);
+}
+
+TEST(FaceRaster, LinesAreThePlainBresenhamLines) {
+    // Every direction and length up to 45 pixels, from a point in the open and from
+    // corners of the screen, solid and dotted.
+    screen_reset();
+    const int starts[][2] = {{320, 240}, {0, 0}, {639, 479}};
+    std::vector<uint8_t> plain, fast;
+    for (const auto& s : starts) {
+        for (int dx = -45; dx <= 45; ++dx) {
+            for (int dy = -45; dy <= 45; ++dy) {
+                const int x2 = std::clamp(s[0] + dx, 0, SCREEN_WIDTH - 1), y2 = std::clamp(s[1] + dy, 0, SCREEN_HEIGHT - 1);
+                const Region r{std::min(s[0], x2), std::min(s[1], y2), std::max(s[0], x2), std::max(s[1], y2)};
+                for (uint16_t pattern : {uint16_t{0xFFFF}, uint16_t{0x7070}}) {
+                    apply(Pen{9, 0, pattern, WRITE_COPY});
+                    paint(r, 3);
+                    screen_line(s[0], s[1], x2, y2);
+                    copy_pixels(r, plain);
+                    paint(r, 3);
+                    screen_line_fast(s[0], s[1], x2, y2);
+                    copy_pixels(r, fast);
+                    ASSERT_EQ(plain, fast) << "from " << s[0] << "," << s[1] << " to " << x2 << "," << y2 << " pattern " << pattern;
+                }
+            }
+        }
     }
 }

@@ -74,7 +74,9 @@ std::vector<Cell> make_cells(const SourceMesh& mesh, SplitReport& report) {
     return cells;
 }
 
-// Union-find over the vertices, with path halving.
+// Union-find over the vertices, with path halving. Sets are made for one piece at a
+// time: a piece's vertices are put back on their own before the next piece's, so that
+// a vertex two pieces share does not join the parts of the second.
 class VertexSets {
 public:
     explicit VertexSets(size_t count) : parent_(count) { std::iota(parent_.begin(), parent_.end(), 0u); }
@@ -90,30 +92,44 @@ public:
         b = find(b);
         if (a != b) parent_[std::max(a, b)] = std::min(a, b);
     }
+    void separate(uint32_t v) { parent_[v] = v; }
 
 private:
     std::vector<uint32_t> parent_;
 };
 
-// A connected part of one piece: its cells in mesh order, and how many vertices and
-// faces it has.
+// A connected part of one piece: its cells in mesh order, and how many vertices it has.
 struct Part {
     std::vector<uint32_t> cells;
     int64_t vertex_count = 0;
 };
 
-std::vector<Part> find_parts(const std::vector<Cell>& cells, size_t vertex_count) {
-    VertexSets sets(vertex_count);
-    for (const Cell& cell : cells) {
-        for (int i = 1; i < cell.count; ++i) sets.join(cell.corners[0], cell.corners[i]);
+// The parts of the cells first to end - 1, all of one piece, in the order of their
+// first cells.
+void add_parts_of_piece(const std::vector<Cell>& cells, size_t first, size_t end, VertexSets& sets,
+                        std::vector<Part>& parts) {
+    for (size_t i = first; i < end; ++i) {
+        for (int k = 1; k < cells[i].count; ++k) sets.join(cells[i].corners[0], cells[i].corners[k]);
     }
-    std::vector<Part> parts;
-    std::unordered_map<uint64_t, size_t> part_of;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const uint64_t key = uint64_t{cells[i].piece} << 32 | sets.find(cells[i].corners[0]);
-        const auto [slot, added] = part_of.try_emplace(key, parts.size());
+    std::unordered_map<uint32_t, size_t> part_of;
+    for (size_t i = first; i < end; ++i) {
+        const auto [slot, added] = part_of.try_emplace(sets.find(cells[i].corners[0]), parts.size());
         if (added) parts.emplace_back();
         parts[slot->second].cells.push_back(static_cast<uint32_t>(i));
+    }
+    for (size_t i = first; i < end; ++i) {
+        for (int k = 0; k < cells[i].count; ++k) sets.separate(cells[i].corners[k]);
+    }
+}
+
+std::vector<Part> find_parts(const std::vector<Cell>& cells, size_t vertex_count) {
+    VertexSets sets(vertex_count);
+    std::vector<Part> parts;
+    for (size_t first = 0; first < cells.size();) {
+        size_t end = first;
+        while (end < cells.size() && cells[end].piece == cells[first].piece) ++end;
+        add_parts_of_piece(cells, first, end, sets, parts);
+        first = end;
     }
     std::vector<uint32_t> seen(vertex_count, 0);
     for (size_t p = 0; p < parts.size(); ++p) {

@@ -91,8 +91,9 @@ MeshScene read_scene(FileFormat format, const std::vector<uint8_t>& bytes, const
 }
 
 std::string heading_of(const MeshScene& scene) {
-    return std::string("Kestrovarinda scene of ") + std::to_string(scene.bodies.size()) + " bodies, written by " +
-           PROGRAM + " " + KV_VERSION;
+    const size_t bodies = scene.bodies.size();
+    return "Kestrovarinda scene of " + std::to_string(bodies) + (bodies == 1 ? " body" : " bodies") +
+           ", written by " + PROGRAM + " " + KV_VERSION;
 }
 
 std::vector<OutputFile> encode_scene(FileFormat format, const MeshScene& scene, const std::string& path) {
@@ -133,7 +134,9 @@ std::string summary_of(const MeshScene& scene, FileFormat format, const std::vec
             text += "; " + count_of(outlines.reduced, "face", "faces") + " with corners on one point written as " +
                     (outlines.reduced == 1 ? "a triangle" : "triangles");
         }
-        if (outlines.left_out > 0) text += "; " + count_of(outlines.left_out, "face", "faces") + " without area left out";
+        if (outlines.left_out > 0) {
+            text += "; " + count_of(outlines.left_out, "face", "faces") + " without area left out";
+        }
     }
     if (report.degenerate_faces > 0) {
         text += "; " + count_of(report.degenerate_faces, "degenerate face", "degenerate faces") + " dropped";
@@ -177,6 +180,30 @@ int parse_arguments(int argc, const char* const* argv, FILE* out, FILE* err, Arg
     return -1;
 }
 
+struct Conversion {
+    MeshScene scene;  // in the program's space
+    std::vector<OutputFile> files;
+    std::vector<std::string> warnings;
+    SplitReport report;
+};
+
+// Reads the input's bytes and makes the output files, in memory. Throws ConvertError.
+Conversion convert_bytes(const Arguments& arguments, const std::vector<uint8_t>& bytes) {
+    const std::string& input = arguments.files[0];
+    const std::string& output = arguments.files[1];
+    const FileFormat from = format_of(input), to = format_of(output);
+    Conversion conversion;
+    conversion.scene = read_scene(from, bytes, input, conversion.warnings, conversion.report);
+    if (from != FileFormat::Native && !arguments.raw) half_turn(conversion.scene);
+    MeshScene written = conversion.scene;
+    if (to != FileFormat::Native) {
+        require_finite(written, input);
+        if (!arguments.raw) half_turn(written);
+    }
+    conversion.files = encode_scene(to, written, output);
+    return conversion;
+}
+
 }  // namespace
 
 FileFormat format_of(const std::string& path) {
@@ -191,43 +218,27 @@ int convert_main_with(int argc, const char* const* argv, FILE* out, FILE* err, c
     Arguments arguments;
     const int status = parse_arguments(argc, argv, out, err, arguments);
     if (status >= 0) return status;
-    const std::string& input = arguments.files[0];
-    const std::string& output = arguments.files[1];
-    const FileFormat from = format_of(input), to = format_of(output);
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!read_input_file(input, CONVERT_MAX_INPUT_BYTES, bytes, error)) {
+    if (!read_input_file(arguments.files[0], CONVERT_MAX_INPUT_BYTES, bytes, error)) {
         std::fprintf(err, "%s: %s\n", PROGRAM, error.c_str());
         return CONVERT_BAD_INPUT;
     }
-    std::vector<std::string> warnings;
-    SplitReport report;
-    MeshScene scene;
-    std::vector<OutputFile> files;
-    std::string failure;
+    Conversion conversion;
     try {
-        scene = read_scene(from, bytes, input, warnings, report);
-        if (from != FileFormat::Native && !arguments.raw) half_turn(scene);
-        MeshScene written = scene;
-        if (to != FileFormat::Native) {
-            require_finite(written, input);
-            if (!arguments.raw) half_turn(written);
-        }
-        files = encode_scene(to, written, output);
+        conversion = convert_bytes(arguments, bytes);
     } catch (const ConvertError& e) {
-        failure = e.what();
-    }
-    // A failed conversion tells only why it failed.
-    if (!failure.empty()) {
-        std::fprintf(err, "%s: %s\n", PROGRAM, failure.c_str());
+        // A failed conversion tells only why it failed.
+        std::fprintf(err, "%s: %s\n", PROGRAM, e.what());
         return CONVERT_BAD_INPUT;
     }
-    for (const std::string& warning : warnings) std::fprintf(err, "%s: %s\n", PROGRAM, warning.c_str());
-    if (!write_output_files(files, ops, error)) {
+    for (const std::string& warning : conversion.warnings) std::fprintf(err, "%s: %s\n", PROGRAM, warning.c_str());
+    if (!write_output_files(conversion.files, ops, error)) {
         std::fprintf(err, "%s: %s\n", PROGRAM, error.c_str());
         return CONVERT_WRITE_FAILED;
     }
-    std::fprintf(out, "%s\n", summary_of(scene, to, files, report).c_str());
+    const FileFormat to = format_of(arguments.files[1]);
+    std::fprintf(out, "%s\n", summary_of(conversion.scene, to, conversion.files, conversion.report).c_str());
     return CONVERT_OK;
 }
 

@@ -16,7 +16,7 @@ void read_kd(const TextLines& lines, const std::vector<std::string_view>& words,
     if (words.size() != 2 && words.size() != 4) lines.fail("Kd needs one or three numbers");
     double rgb[3];
     for (size_t i = 1; i < words.size(); ++i) {
-        if (!parse_double(words[i], rgb[i - 1])) lines.fail("malformed number " + quoted(words[i]));
+        if (!parse_double(words[i], rgb[i - 1])) lines.fail(bad_number(words[i]));
     }
     if (words.size() == 2) rgb[1] = rgb[2] = rgb[0];
     materials.colors[material] = nearest_palette_color_unit(rgb[0], rgb[1], rgb[2]);

@@ -102,7 +102,7 @@ void ObjReader::vertex() {
     float xyz[3];
     for (size_t i = 1; i < words_.size(); ++i) {
         float value = 0;
-        if (!parse_float(words_[i], value)) lines_.fail("malformed number " + quoted(words_[i]));
+        if (!parse_float(words_[i], value)) lines_.fail(bad_number(words_[i]));
         if (i <= 3) xyz[i - 1] = value;
     }
     if (mesh_.vertices.size() >= UINT32_MAX) lines_.fail("too many vertices");
@@ -195,9 +195,10 @@ void ObjReader::apply_colors() {
         }
         const bool defined = materials_found_.defined.count(materials_[m]) > 0;
         if (!defined && library_missing_) continue;
+        const char* why = defined ? " has no diffuse colour" : " is in no material library";
         warnings_.push_back(lines_.name() + ":" + std::to_string(material_lines_[m]) + ": warning: material " +
-                            quoted(materials_[m]) + (defined ? " has no diffuse colour" : " is in no material library") +
-                            ": its faces get colour " + std::to_string(DEFAULT_FACE_COLOR));
+                            quoted(materials_[m]) + why + ": its faces get colour " +
+                            std::to_string(DEFAULT_FACE_COLOR));
     }
     for (size_t p = 0; p < mesh_.polygons.size(); ++p) {
         if (polygon_material_[p] != NO_MATERIAL) mesh_.polygons[p].color = material_colors[polygon_material_[p]];

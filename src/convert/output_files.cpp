@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -54,13 +55,15 @@ bool read_input_file(const std::string& path, size_t max_bytes, std::vector<uint
         error = failure(path, "cannot read");
         return false;
     }
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    // A pipe or a device could keep the read waiting or going for ever.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        error = "cannot read " + path + ": it is a folder";
+        error = "cannot read " + path + (S_ISDIR(info.st_mode) ? ": it is a folder" : ": not a regular file");
         return false;
     }
     bytes.clear();
+    bytes.reserve(std::min(static_cast<size_t>(info.st_size), max_bytes));
     uint8_t buffer[65536];
     while (true) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);

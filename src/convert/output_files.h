@@ -19,5 +19,5 @@ struct OutputFile {
 // they were to replace are as they were; error says which file failed and why.
 bool write_output_files(const std::vector<OutputFile>& files, const FileOps& ops, std::string& error);
 
-// Reads a whole file, at most max_bytes; false with the reason in error.
+// Reads a whole regular file of at most max_bytes; false with the reason in error.
 bool read_input_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& bytes, std::string& error);

@@ -29,7 +29,7 @@ public:
         double value = 0;
         float single = 0;
         const bool ok = type == PlyType::Float32 ? parse_float(word, single) : parse_double(word, value);
-        if (!ok) words_.fail("malformed number " + quoted(word) + " in " + what);
+        if (!ok) words_.fail(bad_number(word) + " in " + what);
         return type == PlyType::Float32 ? single : value;
     }
     [[noreturn]] void fail(const std::string& what) const { words_.fail(what); }

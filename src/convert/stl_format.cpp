@@ -176,7 +176,7 @@ void AsciiReader::expect(const char* keyword) {
 float AsciiReader::number(const char* what) {
     if (!next()) words_.fail(std::string("the file ends inside a ") + what);
     float value = 0;
-    if (!parse_float(word_, value)) words_.fail("malformed number " + quoted(word_) + " in a " + what);
+    if (!parse_float(word_, value)) words_.fail(bad_number(word_) + " in a " + what);
     return value;
 }
 

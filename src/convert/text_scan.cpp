@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "convert/convert_error.h"
@@ -25,7 +26,8 @@ bool TextLines::next() {
     return true;
 }
 
-void TextLines::fail(const std::string& what) const { fail_at_line(name_, number_, what); }
+// An empty file fails on its first line.
+void TextLines::fail(const std::string& what) const { fail_at_line(name_, number_ > 0 ? number_ : 1, what); }
 
 bool WordStream::next(std::string_view& word) {
     while (next_ >= words_.size()) {
@@ -75,6 +77,64 @@ bool same_word_ignoring_case(std::string_view a, std::string_view b) {
 
 namespace {
 
+constexpr int64_t ZERO_MAGNITUDE = INT64_MIN / 4;
+
+int64_t add_saturating(int64_t a, int64_t b) {
+    if (b > 0 && a > INT64_MAX / 2 - b) return INT64_MAX / 2;
+    if (b < 0 && a < INT64_MIN / 2 - b) return INT64_MIN / 2;
+    return a + b;
+}
+
+// The exponent after "e" or "E": an optional sign and digits, saturated far beyond any
+// type's range.
+bool read_exponent(std::string_view text, int64_t& exponent) {
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+    if (i == text.size()) return false;
+    exponent = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        if (exponent < 1000000000) exponent = exponent * 10 + (text[i] - '0');
+    }
+    if (negative) exponent = -exponent;
+    return true;
+}
+
+// Whether word has the form of a decimal number: an optional sign, digits with at most
+// one point among them, an optional exponent. magnitude is then the power of ten of its
+// first significant digit (ZERO_MAGNITUDE for zero), which tells a number too small for
+// a type from one too large without parsing it.
+bool decimal_shape(std::string_view word, int64_t& magnitude) {
+    size_t i = word.empty() || (word[0] != '-' && word[0] != '+') ? 0 : 1;
+    int64_t whole_digits = 0, digits = 0, whole_index = 0, fraction_power = 0;
+    bool point = false, significant = false;
+    for (; i < word.size() && word[i] != 'e' && word[i] != 'E'; ++i) {
+        const char c = word[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') return false;
+        ++digits;
+        if (!point) ++whole_digits;
+        if (significant || c == '0') continue;
+        // The first significant digit: which whole digit it is, or its power after the point.
+        significant = true;
+        if (point) {
+            fraction_power = -(digits - whole_digits);
+        } else {
+            whole_index = whole_digits - 1;
+        }
+    }
+    if (digits == 0) return false;
+    int64_t exponent = 0;
+    if (i < word.size() && !read_exponent(word.substr(i + 1), exponent)) return false;
+    const int64_t power = fraction_power < 0 ? fraction_power : whole_digits - 1 - whole_index;
+    magnitude = significant ? add_saturating(power, exponent) : ZERO_MAGNITUDE;
+    return true;
+}
+
 // from_chars takes a minus sign but no plus sign, and would take "nan" and "inf".
 template <typename T>
 bool parse_real(std::string_view word, T& value) {
@@ -84,6 +144,11 @@ bool parse_real(std::string_view word, T& value) {
     if (!(first == '.' || (first >= '0' && first <= '9'))) return false;
     T parsed{};
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), parsed);
+    int64_t magnitude = 0;
+    if (error == std::errc::result_out_of_range && decimal_shape(word, magnitude) && magnitude < 0) {
+        value = word[0] == '-' ? -T{0} : T{0};
+        return true;
+    }
     if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(parsed)) return false;
     value = parsed;
     return true;
@@ -93,6 +158,12 @@ bool parse_real(std::string_view word, T& value) {
 
 bool parse_float(std::string_view word, float& value) { return parse_real(word, value); }
 bool parse_double(std::string_view word, double& value) { return parse_real(word, value); }
+
+std::string bad_number(std::string_view word) {
+    int64_t magnitude = 0;
+    if (decimal_shape(word, magnitude)) return "number " + quoted(word) + " out of range";
+    return "malformed number " + quoted(word);
+}
 
 bool parse_integer(std::string_view word, int64_t& value) {
     if (!word.empty() && word[0] == '+') word.remove_prefix(1);

@@ -61,10 +61,13 @@ std::string_view rest_after_word(std::string_view line);
 bool same_word_ignoring_case(std::string_view a, std::string_view b);
 
 // A whole word as a finite float or double: a decimal or exponent form with an optional
-// sign, never the locale's. False for anything else, including out-of-range values,
-// "nan" and "inf".
+// sign, never the locale's. A number too small for the type is 0 with its sign. False
+// for anything else, including numbers too large for the type, "nan" and "inf".
 bool parse_float(std::string_view word, float& value);
 bool parse_double(std::string_view word, double& value);
+// Why a word is no number parse_float takes: "malformed number 'w'", or "number 'w' out
+// of range" for one too large.
+std::string bad_number(std::string_view word);
 // A whole word as a decimal integer with an optional sign.
 bool parse_integer(std::string_view word, int64_t& value);
 

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/face_spans.h"
 #include "platform/raster.h"
 #include "platform/screen.h"
 
@@ -92,13 +93,10 @@ struct MaskTables {
 face_raster_detail::TinyTables build_tiny_tables() {
     face_raster_detail::TinyTables t{};
     for (int i = 0; i < 256; ++i) {
-        face_raster_detail::TinyEdge& e = t.edges[i];
-        build_edge<4>(i & 3, (i >> 2) & 3, (i >> 4) & 3, (i >> 6) & 3, e.line, e.right, e.on);
-    }
-    for (int b = 0; b < 16; ++b) {
-        for (int c = 0; c < 4; ++c) {
-            if (b & (1 << c)) t.bytes[b] |= uint32_t{0xFF} << (8 * c);
-        }
+        uint16_t line[2] = {0, 0};
+        build_edge<4>(i & 3, (i >> 2) & 3, (i >> 4) & 3, (i >> 6) & 3, line, t.right[i], t.on[i]);
+        t.line[0][i] = line[0];
+        t.line[1][i] = line[1];
     }
     return t;
 }
@@ -177,97 +175,6 @@ void draw_small_face(const FaceCorners& f, const Box& b, bool fill, int pattern)
     }
 }
 
-// ---- Larger faces ----------------------------------------------------------------
-
-// floor(num / den) for 0 <= num < 2^20 and 1 <= den < 2^10, as (num m) >> 40 with
-// m = floor(2^40 / den) + 1. The product overshoots num / den by less than
-// num / 2^40 < 2^-20, and a fraction of denominator den below the next integer is at
-// least 1 / den >= 2^-10 away from it, so the floor is exact.
-struct Reciprocals {
-    uint64_t m[1 << 10];
-    Reciprocals() : m{} {
-        for (uint64_t d = 1; d < (1 << 10); ++d) m[d] = (uint64_t{1} << 40) / d + 1;
-    }
-};
-
-const Reciprocals reciprocals;
-
-int floor_div(int num, int den) {
-    return static_cast<int>((static_cast<uint64_t>(num) * reciprocals.m[den]) >> 40);
-}
-
-// One edge crossing of a row: x = num / den, den > 0, with num >= 0 on the screen.
-struct Crossing {
-    int num, den;
-};
-
-bool left_of(const Crossing& a, const Crossing& b) {
-    return int64_t{a.num} * b.den < int64_t{b.num} * a.den;
-}
-
-// The interior of the face as screen_fill_poly's fill_interior computes it: for each
-// row, the crossings of the edges that span it (upper end included, lower end not),
-// sorted, paired, and filled from the first pixel centre at or right of one to the last
-// at or left of the next.
-void fill_spans(const FaceCorners& f, const Box& b) {
-    struct Edge {
-        int x0, y0, y1, dx, den;
-    };
-    Edge edges[4];
-    int count = 0;
-    for (int i = 0; i < f.n; ++i) {
-        const int j = i + 1 == f.n ? 0 : i + 1;
-        int x0 = f.x[i], y0 = f.y[i], x1 = f.x[j], y1 = f.y[j];
-        if (y0 == y1) continue;
-        if (y0 > y1) {
-            std::swap(x0, x1);
-            std::swap(y0, y1);
-        }
-        edges[count++] = Edge{x0, y0, y1, x1 - x0, y1 - y0};
-    }
-    const uint8_t paint = screen.fill_color;
-    for (int y = b.ymin; y < b.ymax; ++y) {
-        Crossing xs[4];
-        int c = 0;
-        for (int k = 0; k < count; ++k) {
-            const Edge& e = edges[k];
-            if (y < e.y0 || y >= e.y1) continue;
-            Crossing x{e.x0 * e.den + (y - e.y0) * e.dx, e.den};
-            int at = c++;
-            for (; at > 0 && left_of(x, xs[at - 1]); --at) xs[at] = xs[at - 1];
-            xs[at] = x;
-        }
-        for (int k = 0; k + 1 < c; k += 2) {
-            const int from = floor_div(xs[k].num + xs[k].den - 1, xs[k].den);
-            const int to = floor_div(xs[k + 1].num, xs[k + 1].den);
-            if (from <= to) std::memset(&screen.pixels[y][from], paint, static_cast<size_t>(to - from + 1));
-        }
-    }
-}
-
-// screen_line for two points on the screen in copy mode: the same stepping and
-// pattern, without the clipping and write-mode test of every pixel.
-void line_on_screen(int x1, int y1, int x2, int y2) {
-    const uint8_t ink = screen.color;
-    const uint16_t pattern = screen.line_pattern;
-    if (pattern == 0xFFFF) {
-        for_each_line_pixel(x1, y1, x2, y2, [&](int x, int y) { screen.pixels[y][x] = ink; });
-        return;
-    }
-    unsigned i = 0;
-    for_each_line_pixel(x1, y1, x2, y2, [&](int x, int y) {
-        if (pattern & (0x8000u >> (i & 15u))) screen.pixels[y][x] = ink;
-        ++i;
-    });
-}
-
-void outline_on_screen(const FaceCorners& f) {
-    for (int i = 0; i < f.n; ++i) {
-        const int j = i + 1 == f.n ? 0 : i + 1;
-        line_on_screen(f.x[i], f.y[i], f.x[j], f.y[j]);
-    }
-}
-
 // ---- The plain rasterisers, for everything else ------------------------------------
 
 int packed(const FaceCorners& f, int16_t* points) {
@@ -281,12 +188,21 @@ int packed(const FaceCorners& f, int16_t* points) {
 
 bool fits_window(const Box& b) { return b.xmax - b.xmin < WINDOW && b.ymax - b.ymin < WINDOW; }
 
+// The inline path first, where it applies.
+bool drawn_tiny(const FaceCorners& face, bool fill) {
+    if (!fast_drawable(face)) return false;
+    const int style = screen_tiny_line_style();
+    if (style < 0) return false;
+    return fill ? screen_tiny_face<true>(packed_corners(face), style, screen.color, screen.fill_color)
+                : screen_tiny_face<false>(packed_corners(face), style, screen.color, screen.fill_color);
+}
+
 }  // namespace
 
 const face_raster_detail::TinyTables face_raster_detail::tiny_tables = build_tiny_tables();
 
 void screen_fill_face(const FaceCorners& face) {
-    if (fast_drawable(face) && screen_tiny_face<true>(packed_corners(face))) return;
+    if (drawn_tiny(face, true)) return;
     if (!fast_drawable(face)) {
         int16_t points[8];
         screen_fill_poly(packed(face, points), points);
@@ -298,12 +214,12 @@ void screen_fill_face(const FaceCorners& face) {
         draw_small_face(face, b, true, pattern);
         return;
     }
-    fill_spans(face, b);
-    outline_on_screen(face);
+    fill_face_spans(face, b.ymin, b.ymax);
+    outline_face_lines(face);
 }
 
 void screen_outline_face(const FaceCorners& face) {
-    if (fast_drawable(face) && screen_tiny_face<false>(packed_corners(face))) return;
+    if (drawn_tiny(face, false)) return;
     if (!fast_drawable(face)) {
         int16_t points[10];
         const int n = packed(face, points);
@@ -319,5 +235,5 @@ void screen_outline_face(const FaceCorners& face) {
         draw_small_face(face, b, false, pattern);
         return;
     }
-    outline_on_screen(face);
+    outline_face_lines(face);
 }

@@ -25,42 +25,68 @@ void screen_fill_face(const FaceCorners& face);
 // outline in the current colour, line style and write mode.
 void screen_outline_face(const FaceCorners& face);
 
+// Exactly screen_line(x1, y1, x2, y2).
+void screen_line_fast(int x1, int y1, int x2, int y2);
+
 namespace face_raster_detail {
 
-// Masks of one directed edge between two pixels of a 4 x 4 window, bit 4 r + c for
-// row r and column c (face_raster.cpp explains how they are made and used).
-struct TinyEdge {
-    uint16_t line[2];  // the pixels screen_line plots: [0] solid, [1] dotted
-    uint16_t right;    // pixel centres strictly right of the edge's crossing of their row
-    uint16_t on;       // pixel centres exactly on it
-};
-
+// Masks of the directed edges between two pixels of a 4 x 4 window, bit 4 r + c for
+// row r and column c, indexed by first corner x | y << 2 | second corner << 4
+// (face_raster.cpp explains how they are made and used).
 struct TinyTables {
-    TinyEdge edges[256];  // index: first corner x | y << 2, second corner << 4
-    uint32_t bytes[16];   // byte c is 0xFF where bit c of the index is set
+    uint16_t line[2][256];  // the pixels screen_line plots: [0] solid, [1] dotted
+    uint16_t right[256];    // pixel centres strictly right of the edge's crossing of their row
+    uint16_t on[256];       // pixel centres exactly on it
 };
 
 extern const TinyTables tiny_tables;
 
+// Byte j of the result is 0xFF where bit j of mask is set.
+inline __m128i byte_mask(unsigned mask) {
+    __m128i v = _mm_cvtsi32_si128(static_cast<int>(mask));
+    v = _mm_unpacklo_epi8(v, v);
+    v = _mm_unpacklo_epi16(v, v);
+    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 0, 0));  // bytes 0-7 the low byte, 8-15 the high one
+    const __m128i bits = _mm_set1_epi64x(static_cast<int64_t>(0x8040201008040201ull));
+    return _mm_cmpeq_epi8(_mm_and_si128(v, bits), bits);
+}
+
+inline __m128i load_row(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return _mm_cvtsi32_si128(static_cast<int>(v));
+}
+
+inline void store_row(uint8_t* p, __m128i v) {
+    const uint32_t u = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+    std::memcpy(p, &u, sizeof u);
+}
+
 }  // namespace face_raster_detail
+
+// The line masks screen_tiny_face draws the current line style with: 0 solid, 1 the
+// dotted pattern of hidden edges, -1 when it cannot (write mode XOR, other patterns).
+// A line in its window has at most four pixels, so only the pattern's top four bits
+// count.
+inline int screen_tiny_line_style() {
+    if (screen.write_mode != WRITE_COPY) return -1;
+    const unsigned top = screen.line_pattern >> 12;
+    return top == 0xF ? 0 : top == 0x7 ? 1 : -1;
+}
 
 // The fast path for the most common face, inline for the render loops. corners holds
 // the four corners as 16-bit x0 y0 x1 y1 x2 y2 x3 y3, all on the screen; a triangle
 // repeats its first corner as the fourth, which draws the same pixels: the extra edge
 // is one pixel already on the outline (and index 0 of a pattern, drawn exactly when
-// the first edge draws it) and crosses no row. When the corners lie within 4 x 4
-// pixels and the screen is in copy mode with a solid or the dotted line style, draws
-// the face as screen_fill_face (Fill) or screen_outline_face would and returns true;
-// otherwise draws nothing and returns false. The window is moved up and left at the
-// screen's edges so that all four of its rows of four bytes lie on the screen; rows
-// and columns without pixels of the face are written back unchanged, which spares
-// the branches.
+// the first edge draws it) and crosses no row. style comes from screen_tiny_line_style
+// (not -1), ink and paint are the current colour and fill colour. When the corners lie
+// within 4 x 4 pixels, draws the face as screen_fill_face (Fill) or
+// screen_outline_face would and returns true; otherwise draws nothing and returns
+// false. The window is moved up and left at the screen's edges so that its four rows
+// of four bytes lie on the screen; pixels outside the face are written back unchanged.
 template <bool Fill>
-inline bool screen_tiny_face(__m128i corners) {
+[[gnu::always_inline]] inline bool screen_tiny_face(__m128i corners, int style, uint8_t ink, uint8_t paint) {
     using namespace face_raster_detail;
-    // A line in the window has at most four pixels: only the pattern's top four bits count.
-    const unsigned top = screen.line_pattern >> 12;
-    if ((top != 0xF && top != 0x7) || screen.write_mode != WRITE_COPY) return false;
     // The box: every 32-bit lane ends up holding (xmin, ymin) and (xmax, ymax).
     __m128i low = _mm_min_epi16(corners, _mm_shuffle_epi32(corners, _MM_SHUFFLE(1, 0, 3, 2)));
     low = _mm_min_epi16(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -71,28 +97,25 @@ inline bool screen_tiny_face(__m128i corners) {
     // Corner i's window pixel x + 4 y, then edge i's table index: corner i | corner i+1 << 4.
     const __m128i c = _mm_madd_epi16(_mm_sub_epi16(corners, origin), _mm_set1_epi32(4 << 16 | 1));
     const __m128i index = _mm_or_si128(c, _mm_slli_epi32(_mm_shuffle_epi32(c, _MM_SHUFFLE(0, 3, 2, 1)), 4));
-    const TinyEdge& e0 = tiny_tables.edges[_mm_extract_epi16(index, 0)];
-    const TinyEdge& e1 = tiny_tables.edges[_mm_extract_epi16(index, 2)];
-    const TinyEdge& e2 = tiny_tables.edges[_mm_extract_epi16(index, 4)];
-    const TinyEdge& e3 = tiny_tables.edges[_mm_extract_epi16(index, 6)];
-    const int pattern = top == 0xF ? 0 : 1;
-    const unsigned line = e0.line[pattern] | e1.line[pattern] | e2.line[pattern] | e3.line[pattern];
-    unsigned inside = 0;
-    if constexpr (Fill) inside = ((e0.right ^ e1.right ^ e2.right ^ e3.right) | e0.on | e1.on | e2.on | e3.on) & ~line;
-    const uint32_t ink = screen.color * 0x01010101u, paint = screen.fill_color * 0x01010101u;
+    const unsigned i0 = _mm_extract_epi16(index, 0), i1 = _mm_extract_epi16(index, 2);
+    const unsigned i2 = _mm_extract_epi16(index, 4), i3 = _mm_extract_epi16(index, 6);
+    const uint16_t* lines = tiny_tables.line[style];
+    const unsigned line = lines[i0] | lines[i1] | lines[i2] | lines[i3];
     uint8_t* row = &screen.pixels[_mm_extract_epi16(origin, 1)][_mm_extract_epi16(origin, 0)];
-    for (int r = 0; r < 4; ++r, row += SCREEN_WIDTH) {
-        const uint32_t ml = tiny_tables.bytes[(line >> (4 * r)) & 15];
-        uint32_t v;
-        std::memcpy(&v, row, sizeof v);
-        if constexpr (Fill) {
-            const uint32_t mi = tiny_tables.bytes[(inside >> (4 * r)) & 15];
-            v = (v & ~(ml | mi)) | (ml & ink) | (mi & paint);
-        } else {
-            v = (v & ~ml) | (ml & ink);
-        }
-        std::memcpy(row, &v, sizeof v);
+    __m128i v = _mm_unpacklo_epi64(_mm_unpacklo_epi32(load_row(row), load_row(row + SCREEN_WIDTH)),
+                                   _mm_unpacklo_epi32(load_row(row + 2 * SCREEN_WIDTH), load_row(row + 3 * SCREEN_WIDTH)));
+    const __m128i ml = byte_mask(line);
+    if constexpr (Fill) {
+        const TinyTables& t = tiny_tables;
+        const unsigned inside = (t.right[i0] ^ t.right[i1] ^ t.right[i2] ^ t.right[i3]) | t.on[i0] | t.on[i1] | t.on[i2] | t.on[i3];
+        const __m128i mi = _mm_andnot_si128(ml, byte_mask(inside));
+        v = _mm_or_si128(_mm_andnot_si128(mi, v), _mm_and_si128(mi, _mm_set1_epi8(static_cast<char>(paint))));
     }
+    v = _mm_or_si128(_mm_andnot_si128(ml, v), _mm_and_si128(ml, _mm_set1_epi8(static_cast<char>(ink))));
+    store_row(row, v);
+    store_row(row + SCREEN_WIDTH, _mm_srli_si128(v, 4));
+    store_row(row + 2 * SCREEN_WIDTH, _mm_srli_si128(v, 8));
+    store_row(row + 3 * SCREEN_WIDTH, _mm_srli_si128(v, 12));
     return true;
 }
 

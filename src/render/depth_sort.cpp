@@ -9,58 +9,68 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
 uint32_t far_first_key(float depth) {
-    uint32_t u = std::isnan(depth) ? 0x7F800000u : std::bit_cast<uint32_t>(depth);
-    if ((u & 0x7FFFFFFFu) == 0) u = 0;  // -0 ties with +0
-    const uint32_t ordered = (u & 0x80000000u) != 0 ? ~u : (u | 0x80000000u);
-    return ~ordered;
+    uint32_t u = std::bit_cast<uint32_t>(depth);
+    const uint32_t magnitude = u & 0x7FFFFFFFu;
+    u = magnitude > 0x7F800000u ? 0x7F800000u : magnitude == 0 ? 0 : u;  // NaN as +infinity, -0 as +0
+    const uint32_t flip = static_cast<uint32_t>(static_cast<int32_t>(u) >> 31) | 0x80000000u;
+    return ~(u ^ flip);
 }
 
-constexpr int MAX_DIGIT_BITS = 12;
+// The digits of the key, lowest first. Long lists take 12-bit digits (two passes cover
+// the 23 bits in which the depths of one float exponent differ), short ones 8-bit
+// digits, so that the counts do not outweigh the entries. A digit that is the same
+// for every entry is not sorted on.
+struct LongList {
+    static constexpr int passes = 3;
+    static constexpr int shift[3] = {0, 12, 24};
+    static constexpr int width[3] = {12, 12, 8};
+};
 
-// One stable counting pass on the digit (key - low) >> shift.
-void scatter_by_digit(const SortEntry* from, SortEntry* to, int32_t count, uint32_t low, int shift, int bits) {
-    uint32_t start[1 << MAX_DIGIT_BITS];
-    const uint32_t buckets = 1u << bits, mask = buckets - 1;
-    std::fill(start, start + buckets, 0u);
-    for (int32_t i = 0; i < count; ++i) ++start[((far_first_key(from[i].depth) - low) >> shift) & mask];
-    uint32_t sum = 0;
-    for (uint32_t d = 0; d < buckets; ++d) {
-        const uint32_t n = start[d];
-        start[d] = sum;
-        sum += n;
+struct ShortList {
+    static constexpr int passes = 4;
+    static constexpr int shift[4] = {0, 8, 16, 24};
+    static constexpr int width[4] = {8, 8, 8, 8};
+};
+
+constexpr int32_t LONG_FROM = 16384;
+
+template <class L>
+uint32_t digit(uint32_t key, int p) {
+    return (key >> L::shift[p]) & ((1u << L::width[p]) - 1);
+}
+
+template <class L>
+void radix_sort(SortEntry* entries, size_t n, std::vector<SortEntry>& scratch) {
+    // The counts of every digit, taken in one reading.
+    uint32_t start[L::passes][1 << 12] = {};
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t key = far_first_key(entries[i].depth);
+        for (int p = 0; p < L::passes; ++p) ++start[p][digit<L>(key, p)];
     }
-    for (int32_t i = 0; i < count; ++i) to[start[((far_first_key(from[i].depth) - low) >> shift) & mask]++] = from[i];
+    if (scratch.size() < n) scratch.resize(n);
+    SortEntry* from = entries;
+    SortEntry* to = scratch.data();
+    const uint32_t first_key = far_first_key(entries[0].depth);
+    for (int p = 0; p < L::passes; ++p) {
+        if (start[p][digit<L>(first_key, p)] == n) continue;  // one bucket holds them all
+        uint32_t sum = 0;
+        for (uint32_t b = 0; b < (1u << L::width[p]); ++b) sum += std::exchange(start[p][b], sum);
+        for (size_t i = 0; i < n; ++i) to[start[p][digit<L>(far_first_key(from[i].depth), p)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != entries) std::memcpy(entries, from, sizeof(SortEntry) * n);
 }
 
 }  // namespace
 
 void sort_far_to_near(SortEntry* entries, int32_t count, std::vector<SortEntry>& scratch) {
     if (count < 2) return;
-    uint32_t low = UINT32_MAX, high = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t k = far_first_key(entries[i].depth);
-        low = std::min(low, k);
-        high = std::max(high, k);
-    }
-    if (low == high) return;  // all tied: the list order stands
-    // Only the bits in which the keys differ are sorted on; small lists take small
-    // digits, so that clearing the counts does not outweigh the entries.
-    const int bits = std::bit_width(high - low);
-    const int widest = count < 8192 ? 8 : MAX_DIGIT_BITS;
-    const int passes = (bits + widest - 1) / widest;
-    const int digit = (bits + passes - 1) / passes;
-    if (scratch.size() < static_cast<size_t>(count)) scratch.resize(static_cast<size_t>(count));
-    SortEntry* from = entries;
-    SortEntry* to = scratch.data();
-    for (int p = 0; p < passes; ++p) {
-        scatter_by_digit(from, to, count, low, p * digit, std::min(digit, bits - p * digit));
-        std::swap(from, to);
-    }
-    if (from != entries) std::memcpy(entries, from, sizeof(SortEntry) * static_cast<size_t>(count));
+    if (count >= LONG_FROM) radix_sort<LongList>(entries, static_cast<size_t>(count), scratch);
+    else radix_sort<ShortList>(entries, static_cast<size_t>(count), scratch);
 }

@@ -37,26 +37,31 @@ Scratch scratch;
 // The corners of a face as draw_face gathers them, packed for screen_tiny_face: a
 // triangle repeats its first corner, which changes neither the work-area test nor the
 // pixels.
-inline __m128i packed_face(const Body& body, const Face& face) {
-    int16_t k[4];
-    std::memcpy(k, &face.corners, sizeof k);
-    uint32_t p[4];
-    for (int i = 0; i < 3; ++i) std::memcpy(&p[i], &body.screen_points[k[i]], sizeof p[i]);
-    std::memcpy(&p[3], &body.screen_points[face.corner_count == 4 ? k[3] : k[0]], sizeof p[3]);
-    return _mm_set_epi32(static_cast<int>(p[3]), static_cast<int>(p[2]), static_cast<int>(p[1]), static_cast<int>(p[0]));
+inline int point_bits(const ScreenPoint* p) {
+    int v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
-// The drawing of faces as draw_face does it, set up once per render: the work area as
-// packed bounds, and whether it lies on the screen, which the inline path needs.
+[[gnu::always_inline]] inline __m128i packed_face(const Body& body, const Face& face) {
+    int16_t k[4];
+    std::memcpy(k, &face.corners, sizeof k);
+    const ScreenPoint* p = body.screen_points;
+    const int last = face.corner_count == 4 ? k[3] : k[0];
+    return _mm_set_epi32(point_bits(p + last), point_bits(p + k[2]), point_bits(p + k[1]), point_bits(p + k[0]));
+}
+
+// The work area and the line style, read once for a run of faces.
 struct FaceDrawer {
     __m128i low, high;  // (left, top) and (right, bottom) in every lane
-    bool on_screen;
-    WorkArea wa;
+    int tiny_style;     // screen_tiny_line_style(), or -1 when the work area leaves the screen
 
-    FaceDrawer() : wa(ui_state.work_area) {
+    FaceDrawer() {
+        const WorkArea& wa = ui_state.work_area;
         low = _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(wa.left) | static_cast<uint32_t>(wa.top) << 16));
         high = _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(wa.right) | static_cast<uint32_t>(wa.bottom) << 16));
-        on_screen = wa.left >= 0 && wa.top >= 0 && wa.right < SCREEN_WIDTH && wa.bottom < SCREEN_HEIGHT;
+        const bool on_screen = wa.left >= 0 && wa.top >= 0 && wa.right < SCREEN_WIDTH && wa.bottom < SCREEN_HEIGHT;
+        tiny_style = on_screen ? screen_tiny_line_style() : -1;
     }
 
     // False when draw_face draws nothing: a corner outside the work area, or a corner
@@ -66,24 +71,41 @@ struct FaceDrawer {
         const __m128i out = _mm_or_si128(_mm_cmplt_epi16(corners, low), _mm_cmpgt_epi16(corners, high));
         return _mm_movemask_epi8(out) == 0;
     }
+};
 
-    // draw_face in the style Style, setting the colours gfx_fill_poly and gfx_draw_poly set.
-    template <int Style>
-    void draw(const Body& body, const Face& face) const {
-        const __m128i corners = packed_face(body, face);
-        if (!inside(face, corners)) return;
+// A run of draw_face calls in one style. gfx_fill_poly and gfx_draw_poly set the
+// screen's colour (and fill colour) before each face; the inline path takes them as
+// arguments instead, and finish() leaves the screen's colours as the last drawn face
+// left them. The other paths read the screen's colours, so they are set first.
+template <int Style>
+class FaceRun {
+public:
+    static constexpr bool fill = Style != Outline;
+
+    FaceRun() {
         const ColorScheme& colors = ui_state.colors;
-        constexpr bool fill = Style != Outline;
-        if constexpr (Style == FillFaceColor) {
-            screen_set_color(4);
-            screen_set_fill_color(face.color);
-        } else if constexpr (Style == FillBackground) {
-            screen_set_color(colors.line);
-            screen_set_fill_color(colors.background);
-        } else {
-            screen_set_color(colors.line);
-        }
-        if (on_screen && screen_tiny_face<fill>(corners)) return;
+        ink_ = static_cast<uint8_t>((Style == FillFaceColor ? 4 : colors.line) & 15);
+        paint_ = static_cast<uint8_t>(colors.background & 15);
+    }
+
+    // Inlined into the loops over the faces: most faces take the short inline path.
+    [[gnu::always_inline]] void draw(const Body& body, const Face& face) {
+        const __m128i corners = packed_face(body, face);
+        if (!drawer_.inside(face, corners)) return;
+        const uint8_t paint = Style == FillFaceColor ? static_cast<uint8_t>(face.color & 15) : paint_;
+        drawn_ = true;
+        last_paint_ = paint;
+        if (drawer_.tiny_style >= 0 && screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_, paint)) return;
+        draw_general(body, face, paint);
+    }
+
+    void finish() const {
+        if (drawn_) set_colors(last_paint_);
+    }
+
+private:
+    [[gnu::noinline]] void draw_general(const Body& body, const Face& face, uint8_t paint) const {
+        set_colors(paint);
         FaceCorners c{face.corner_count, {}, {}};
         for (int i = 0; i < c.n; ++i) {
             const ScreenPoint s = body.screen_points[face.corners[i]];
@@ -93,6 +115,16 @@ struct FaceDrawer {
         if constexpr (fill) screen_fill_face(c);
         else screen_outline_face(c);
     }
+
+    void set_colors(uint8_t paint) const {
+        screen_set_color(ink_);
+        if constexpr (fill) screen_set_fill_color(paint);
+    }
+
+    FaceDrawer drawer_;
+    uint8_t ink_, paint_;
+    uint8_t last_paint_ = 0;
+    bool drawn_ = false;
 };
 
 // Room for a depth list of total entries. When the held array has that size already
@@ -109,18 +141,31 @@ SortEntry* depth_list_room(int64_t total) {
     return rs.sort_entries;
 }
 
+void project_all() {
+    BodyTable& table = scene_state.table;
+    for (int16_t j = 0; j < table.body_count; ++j) project_body_fast(table.bodies[j]);
+}
+
 // Rebuilds the list of visible faces from far to near; false when the heap cannot
-// hold it.
-bool rebuild_depth_list() {
+// hold it. With projecting, each body is also projected just before its faces are
+// listed, while its vertices are at hand (the listing does not read screen points, so
+// this gives the same points and list as projecting every body first).
+bool rebuild_depth_list(bool projecting) {
     BodyTable& table = scene_state.table;
     int64_t total = 0;
     for (int16_t j = 0; j < table.body_count; ++j) total += table.bodies[j].face_count;
     RenderState& rs = render_state;
     rs.sort_count = 0;
     SortEntry* entries = depth_list_room(total);
-    if (entries == nullptr) return false;
+    if (entries == nullptr) {
+        if (projecting) project_all();
+        return false;
+    }
     int32_t count = 0;
-    for (int16_t j = 0; j < table.body_count; ++j) count += append_visible_faces(table.bodies[j], j, entries + count);
+    for (int16_t j = 0; j < table.body_count; ++j) {
+        if (projecting) project_body_fast(table.bodies[j]);
+        count += append_visible_faces(table.bodies[j], j, entries + count);
+    }
     sort_far_to_near(entries, count, scratch.sort);
     rs.sort_count = count;
     ++rs.sort_rebuilds;
@@ -130,27 +175,48 @@ bool rebuild_depth_list() {
 // The faces of body whose visibility is visible, in array order.
 template <int Style>
 void draw_faces(const Body& body, const uint8_t* visibility, uint8_t visible) {
-    const FaceDrawer drawer;
+    FaceRun<Style> run;
     for (int16_t k = 0; k < body.face_count; ++k) {
-        if (visibility[k] == visible) drawer.draw<Style>(body, body.faces[k]);
+        if (visibility[k] == visible) run.draw(body, body.faces[k]);
     }
+    run.finish();
 }
 
 void draw_all_faces(const Body& body) {
-    const FaceDrawer drawer;
-    for (int16_t k = 0; k < body.face_count; ++k) drawer.draw<Outline>(body, body.faces[k]);
+    FaceRun<Outline> run;
+    for (int16_t k = 0; k < body.face_count; ++k) run.draw(body, body.faces[k]);
+    run.finish();
 }
 
 template <int Style>
 void draw_depth_list() {
     const RenderState& rs = render_state;
-    const FaceDrawer drawer;
+    FaceRun<Style> run;
     const Body* bodies = scene_state.table.bodies;
-    for (int32_t i = 0; i < rs.sort_count; ++i) {
-        const SortEntry& e = rs.sort_entries[i];
+    const SortEntry* entries = rs.sort_entries;
+    const int32_t count = rs.sort_count;
+    // The list jumps between bodies: ask for each face record well ahead, and for its
+    // corners' screen points once the record has had time to arrive.
+    constexpr int32_t FACE_AHEAD = 24, POINTS_AHEAD = 12;
+    for (int32_t i = 0; i < count; ++i) {
+        if (i + FACE_AHEAD < count) {
+            const SortEntry& f = entries[i + FACE_AHEAD];
+            _mm_prefetch(reinterpret_cast<const char*>(&bodies[f.body_index].faces[f.face_index]), _MM_HINT_T0);
+        }
+        if (i + POINTS_AHEAD < count) {
+            const SortEntry& p = entries[i + POINTS_AHEAD];
+            const Body& b = bodies[p.body_index];
+            const Face& face = b.faces[p.face_index];
+            for (int c = 0; c < 4; ++c) {
+                const int16_t k = c < 3 || face.corner_count == 4 ? face.corners[c] : face.corners[0];
+                _mm_prefetch(reinterpret_cast<const char*>(&b.screen_points[k]), _MM_HINT_T0);
+            }
+        }
+        const SortEntry& e = entries[i];
         const Body& body = bodies[e.body_index];
-        drawer.draw<Style>(body, body.faces[e.face_index]);
+        run.draw(body, body.faces[e.face_index]);
     }
+    run.finish();
 }
 
 }  // namespace
@@ -169,17 +235,26 @@ void draw_render_time(uint32_t ticks) {
     gfx_text(wa.right - 35, wa.bottom - 30, "ms");
 }
 
-void render_sorted() {
+namespace {
+
+// The sorted pipeline; with projecting, it also projects every body first or, when it
+// rebuilds the list, body by body as it lists their faces.
+void sorted_pipeline(bool projecting) {
     RenderState& rs = render_state;
-    if (rs.view.resort != 0 && !rebuild_depth_list()) {
+    if (rs.view.resort != 0 && !rebuild_depth_list(projecting)) {
         message_box(300, 200, NO_SORT_SPACE_MESSAGE);
         return;
     }
+    if (projecting && rs.view.resort == 0) project_all();
     rs.view.resort = 0;
     clear_work_area();
     if (rs.view.mode == RenderMode::Color) draw_depth_list<FillFaceColor>();
     else draw_depth_list<FillBackground>();
 }
+
+}  // namespace
+
+void render_sorted() { sorted_pipeline(false); }
 
 // face_visible is a function of the vertices alone, which no pass changes, so one
 // evaluation per face serves both passes of DotLinesConvex.
@@ -210,14 +285,20 @@ void render_scene() {
         message_box(300, 200, NO_OBJECT_MESSAGE);
         return;
     }
+    // Every body is projected before anything reads its screen points, and no step reads
+    // another body's: so each body is projected just before its own faces are looked
+    // at, while its vertices are still in the cache. The pictures, points and list are
+    // those of projecting every body first.
     const uint32_t t0 = clock_ticks();
-    for (int16_t j = 0; j < table.body_count; ++j) project_body_fast(table.bodies[j]);
     const RenderMode mode = render_state.view.mode;
     if (mode == RenderMode::Color || mode == RenderMode::WireFrame) {
-        render_sorted();
+        sorted_pipeline(true);
     } else {
         clear_work_area();
-        for (int16_t j = 0; j < table.body_count; ++j) render_convex(table.bodies[j]);
+        for (int16_t j = 0; j < table.body_count; ++j) {
+            project_body_fast(table.bodies[j]);
+            render_convex(table.bodies[j]);
+        }
     }
     draw_render_time(clock_ticks() - t0);
 }

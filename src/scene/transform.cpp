@@ -1,6 +1,8 @@
 // Body transforms: rotation, scaling and translation of every vertex.
 #include "scene/transform.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 #include "render/exact_round.h"
@@ -34,18 +36,48 @@ Vertex unit_axis(const Vertex& a) {
 // b the two coordinates the axis moves. Each product of two floats is exact in double
 // (48 significant bits), so each new coordinate is its exact value rounded once, as in
 // extended precision; double_rounds_like_extended tells when the float of the double
-// is the float of the extended value. A vertex where it cannot tell is turned by the
-// extended-precision rotate instead.
-template <float Vertex::*A, float Vertex::*B>
+// is the float of the extended value. The two coordinates go through SSE2 together;
+// a vertex where the test fails for either is turned by the extended-precision rotate.
+//
+// SSE2 form of double_rounds_like_extended for both lanes: a lane passes when it is zero,
+// or when its exponent lies in the normal float range and its low 29 bits are not a
+// float midpoint's 0x10000000.
+__m128d rounds_like_extended(__m128d r) {
+    const __m128i bits = _mm_castpd_si128(r);
+    const __m128i low = _mm_and_si128(bits, _mm_set1_epi64x(0x1FFFFFFF));
+    const __m128i midpoint = _mm_cmpeq_epi32(low, _mm_set1_epi64x(0x10000000));
+    // Each 64-bit lane is a midpoint when its low dword compares equal (the high one is zero).
+    const __m128i tie = _mm_shuffle_epi32(midpoint, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128i field = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(bits, 20), _mm_set1_epi32(0x7FF)), _mm_set1_epi32(1023 - 126));
+    const __m128i normal = _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), field), _mm_cmplt_epi32(field, _mm_set1_epi32(253)));
+    const __m128i wide = _mm_shuffle_epi32(normal, _MM_SHUFFLE(3, 3, 1, 1));  // the high dwords' verdict
+    const __m128d fine = _mm_castsi128_pd(_mm_andnot_si128(tie, wide));
+    return _mm_or_pd(fine, _mm_cmpeq_pd(r, _mm_setzero_pd()));
+}
+
+// Coordinate 0, 1 or 2 of a vertex.
+template <int I>
+float& coordinate(Vertex& v) {
+    if constexpr (I == 0) return v.x;
+    else if constexpr (I == 1) return v.y;
+    else return v.z;
+}
+
+template <int A, int B>
 void turn_plane(Body& body, void (*exact_rotate)(Vertex&)) {
-    const double c = render_state.view.cos_angle, s = render_state.view.sin_angle;
+    const __m128d c = _mm_set1_pd(render_state.view.cos_angle), s = _mm_set1_pd(render_state.view.sin_angle);
+    const __m128d signs = _mm_set_pd(1.0, -1.0);
     for (int32_t i = 0; i < body.vertex_count; ++i) {
         Vertex& v = body.vertices[i];
-        const double a = v.*A, b = v.*B;
-        const double a2 = a * c - b * s, b2 = a * s + b * c;
-        if (double_rounds_like_extended(a2) && double_rounds_like_extended(b2)) {
-            v.*A = static_cast<float>(a2);
-            v.*B = static_cast<float>(b2);
+        float& a = coordinate<A>(v);
+        float& b = coordinate<B>(v);
+        const __m128d ab = _mm_cvtps_pd(_mm_set_ps(0.0f, 0.0f, b, a));
+        // (a c, b c) + (-(b s), a s): the products exact, one rounding each.
+        const __m128d turned = _mm_add_pd(_mm_mul_pd(ab, c), _mm_mul_pd(_mm_mul_pd(_mm_shuffle_pd(ab, ab, 1), s), signs));
+        if (_mm_movemask_pd(rounds_like_extended(turned)) == 3) {
+            const __m128 out = _mm_cvtpd_ps(turned);
+            a = _mm_cvtss_f32(out);
+            b = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
         } else {
             exact_rotate(v);
         }
@@ -130,9 +162,9 @@ void apply_matrix(Vertex& v, const Matrix3& m) {
 
 void rotate_body(Body& body, char code) {
     switch (code) {
-    case 'x': turn_plane<&Vertex::y, &Vertex::z>(body, rotate_vertex_x); break;
-    case 'y': turn_plane<&Vertex::x, &Vertex::z>(body, rotate_vertex_y); break;
-    case 'z': turn_plane<&Vertex::x, &Vertex::y>(body, rotate_vertex_z); break;
+    case 'x': turn_plane<1, 2>(body, rotate_vertex_x); break;
+    case 'y': turn_plane<0, 2>(body, rotate_vertex_y); break;
+    case 'z': turn_plane<0, 1>(body, rotate_vertex_z); break;
     case 'r': {
         turn_about_axis(body, build_axis_matrix(render_state.view.axis));
         break;

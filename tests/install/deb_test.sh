@@ -63,6 +63,7 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
 for file in /usr/bin/kestrovarinda /usr/bin/kestrovarinda-play /usr/share/applications/kestrovarinda.desktop \
   /usr/share/icons/hicolor/16x16/apps/kestrovarinda.png /usr/share/icons/hicolor/256x256/apps/kestrovarinda.png \
   /usr/share/man/man1/kestrovarinda.1.gz /usr/share/man/man1/kestrovarinda-play.1.gz \
+  /usr/bin/kestrovarinda-convert /usr/share/man/man1/kestrovarinda-convert.1.gz \
   /usr/share/doc/kestrovarinda/copyright; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done

@@ -27,7 +27,7 @@ timeout 120 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&
   fail "cmake --install failed: $(tail -n 5 "$work/install.log")"
 
 # ---- The programs and the desktop entry ------------------------------------------------
-for program in kestrovarinda kestrovarinda-play; do
+for program in kestrovarinda kestrovarinda-play kestrovarinda-convert; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
 done
 entry="$prefix/share/applications/kestrovarinda.desktop"
@@ -39,7 +39,7 @@ check_icons "$prefix/share/icons/hicolor"
 
 # ---- Manual pages ------------------------------------------------------------------------
 man_dir="$prefix/share/man/man1"
-for program in kestrovarinda kestrovarinda-play; do
+for program in kestrovarinda kestrovarinda-play kestrovarinda-convert; do
   check_man_page "$man_dir/$program.1.gz"
 done
 

@@ -1,0 +1,90 @@
+// Writes the seed corpora of the converter's fuzz targets, one folder per parser: small
+// scenes of the primitives as the converter writes them in every format, and files in
+// the forms other tools write (ASCII STL and PLY, OBJ groups, relative indices,
+// colours).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/program_state.h"
+#include "convert/mesh_model.h"
+#include "convert/native_format.h"
+#include "convert/obj_format.h"
+#include "convert/ply_format.h"
+#include "convert/stl_format.h"
+#include "scene/body_store.h"
+#include "scene/generators.h"
+
+namespace {
+
+bool write(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "fuzz_convert_seeds: cannot write %s\n", path.c_str());
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+bool write_text(const std::string& path, const std::string& text) {
+    return write(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// The table's bodies as the converter's scene.
+MeshScene table_scene() {
+    MeshScene scene;
+    const BodyTable& table = scene_state.table;
+    for (int i = 0; i < table.body_count; ++i) {
+        const Body& b = table.bodies[i];
+        scene.bodies.push_back({std::vector<Vertex>(b.vertices, b.vertices + b.vertex_count),
+                                std::vector<Face>(b.faces, b.faces + b.face_count)});
+    }
+    return scene;
+}
+
+// One scene in every format, named after it.
+bool write_all(const std::string& root, const std::string& name, const MeshScene& scene) {
+    const ObjText obj = write_obj(scene, name + ".mtl", "seed");
+    return write(root + "/native/" + name + ".3d", write_native(scene)) &&
+           write_text(root + "/obj/" + name + ".obj", obj.obj) && write_text(root + "/mtl/palette.mtl", obj.mtl) &&
+           write(root + "/stl/" + name + ".stl", write_stl(scene, "seed")) &&
+           write(root + "/ply/" + name + ".ply", write_ply(scene, "seed"));
+}
+
+const char* const OTHER_TOOLS[][2] = {
+    {"obj/groups.obj", "# groups\nmtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0.5 2 0\no a\nusemtl red\n"
+                       "f 1 2 3\ng b\nf -5/1/1 -4//2 -3/3 -2 -1\ns off\nvt 0 0\nvn 0 0 1\nf 1 1 2\n"},
+    {"mtl/colours.mtl", "newmtl red\nKd 1 0 0\nKa 0 0 0\nnewmtl grey\nKd 0.5\nnewmtl s\nKd spectral a.rfl\n"},
+    {"stl/ascii.stl", "solid a\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+                      "   vertex 0 1 0\n  endloop\n endfacet\nendsolid a\nsolid b\nfacet normal 0 0 1\nouter loop\n"
+                      "vertex 0 0 0\nvertex 0 1 0\nvertex -1 0 0\nvertex -1 -1 0\nendloop\nendfacet\nendsolid\n"},
+    {"ply/ascii.ply", "ply\nformat ascii 1.0\ncomment seed\nelement vertex 4\nproperty float x\nproperty float y\n"
+                      "property float z\nproperty uchar red\nproperty uchar green\nproperty uchar blue\n"
+                      "element face 2\nproperty list uchar int vertex_indices\nproperty float red\n"
+                      "property float green\nproperty float blue\nelement edge 1\nproperty list uchar int v\n"
+                      "end_header\n0 0 0 255 0 0\n1 0 0 0 255 0\n1 1 0 0 0 255\n0 1 0 9 9 9\n"
+                      "3 0 1 2 0.5 0.5 0\n4 0 1 2 3 1 1 1\n2 0 1\n"},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_convert_seeds FOLDER (with subfolders native obj mtl stl ply)\n");
+        return 2;
+    }
+    const std::string root = argv[1];
+    reset_program_state();
+    body_table_append(make_cube(Vertex{0.5f, -1, 2}, 1.5f));
+    bool ok = write_all(root, "cube", table_scene());
+    body_table_append(make_tetrahedron(Vertex{3, 0, 0}, 2));
+    body_table_append(make_cylinder(Vertex{0, 3, 0}, 1, 1, 5));
+    ok = ok && write_all(root, "three", table_scene());
+    body_table_clear();
+    body_table_append(make_sphere(Vertex{0.3f, -3.7f, 0.2f}, 1, 3, 5));
+    body_table_append(make_torus(Vertex{0, 0, 0}, 2, 1, 4, 6));
+    ok = ok && write_all(root, "round", table_scene());
+    for (const auto& [path, text] : OTHER_TOOLS) ok = ok && write_text(root + "/" + path, text);
+    return ok ? 0 : 1;
+}

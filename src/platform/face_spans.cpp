@@ -1,0 +1,251 @@
+// Exact spans and lines for faces on the screen in copy mode, written as whole runs.
+//
+// Lines. screen_line steps from (x1, y1) with the error err = (j + 1) a - (i + 1) b after
+// i steps along x and j along y (a = |dx|, b = |dy|), stepping x when 2 err >= -b and y
+// when 2 err <= a. When a >= b that steps x every time, and the pixel after i steps
+// lies on row j = floor((2 i b + a) / (2 a)): the y step into row j + 1 happens exactly
+// when 2 (i + 1) b >= (2 j + 1) a. Row j therefore holds the steps
+// ceil((2 j - 1) a / (2 b)) .. ceil((2 j + 1) a / (2 b)) - 1, one run. When b > a every
+// step moves y and the pixel of row j lies in column floor((2 j a + b) / (2 b)). Solid
+// lines are drawn from these runs; patterned ones, whose pixels count along the line,
+// with the plain stepping.
+#include "platform/face_spans.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "platform/raster.h"
+#include "platform/screen.h"
+
+namespace {
+
+// floor(num / den) for 0 <= num < 2^20 and 1 <= den < 2^10, as (num m) >> 40 with
+// m = floor(2^40 / den) + 1. The product overshoots num / den by less than
+// num / 2^40 < 2^-20, and a fraction of denominator den below the next integer is at
+// least 1 / den >= 2^-10 away from it, so the floor is exact. On the screen every
+// numerator below stays under 640 * 960 + 960 < 2^20 and every denominator under 960.
+struct Reciprocals {
+    uint64_t m[1 << 10];
+    Reciprocals() : m{} {
+        for (uint64_t d = 1; d < (1 << 10); ++d) m[d] = (uint64_t{1} << 40) / d + 1;
+    }
+};
+
+const Reciprocals reciprocals;
+
+int floor_div(int num, int den) {
+    return static_cast<int>((static_cast<uint64_t>(num) * reciprocals.m[den]) >> 40);
+}
+
+// count >= 1 bytes of value from p, with a few overlapping stores.
+inline void fill_bytes(uint8_t* p, int count, uint8_t value) {
+    if (count >= 16) {
+        const __m128i v = _mm_set1_epi8(static_cast<char>(value));
+        uint8_t* const last = p + count - 16;
+        for (; p < last; p += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(last), v);
+    } else if (count >= 8) {
+        const uint64_t v = value * 0x0101010101010101ull;
+        std::memcpy(p, &v, 8);
+        std::memcpy(p + count - 8, &v, 8);
+    } else if (count >= 4) {
+        const uint32_t v = value * 0x01010101u;
+        std::memcpy(p, &v, 4);
+        std::memcpy(p + count - 4, &v, 4);
+    } else {
+        p[0] = value;  // first, middle and last cover one to three bytes
+        p[count / 2] = value;
+        p[count - 1] = value;
+    }
+}
+
+void solid_line(int x1, int y1, int x2, int y2, uint8_t ink) {
+    const int a = std::abs(x2 - x1), b = std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    if (b == 0) {
+        fill_bytes(&screen.pixels[y1][std::min(x1, x2)], a + 1, ink);
+        return;
+    }
+    if (a >= b) {
+        int first = 0;
+        for (int j = 0; j <= b; ++j) {
+            const int last = j == b ? a : floor_div((2 * j + 1) * a + 2 * b - 1, 2 * b) - 1;
+            const int from = sx > 0 ? x1 + first : x1 - last;
+            fill_bytes(&screen.pixels[y1 + sy * j][from], last - first + 1, ink);
+            first = last + 1;
+        }
+        return;
+    }
+    // Column floor((2 j a + b) / (2 b)) of row j, walked as whole + fraction / (2 b).
+    uint8_t* p = &screen.pixels[y1][x1];
+    const int step = sy * SCREEN_WIDTH;
+    for (int j = 0, fraction = b; j <= b; ++j, p += step) {
+        *p = ink;
+        fraction += 2 * a;
+        const int carry = fraction >= 2 * b;
+        fraction -= carry * 2 * b;
+        p += carry * sx;
+    }
+}
+
+// screen_line between two points on the screen in copy mode.
+void line_on_screen(int x1, int y1, int x2, int y2) {
+    const uint8_t ink = screen.color;
+    const uint16_t pattern = screen.line_pattern;
+    if (pattern == 0xFFFF) {
+        solid_line(x1, y1, x2, y2, ink);
+        return;
+    }
+    unsigned i = 0;
+    for_each_line_pixel(x1, y1, x2, y2, [&](int x, int y) {
+        if (pattern & (0x8000u >> (i & 15u))) screen.pixels[y][x] = ink;
+        ++i;
+    });
+}
+
+// One edge crossing of a row: x = num / den, den > 0, with num >= 0 on the screen.
+struct Crossing {
+    int num, den;
+};
+
+bool left_of(const Crossing& a, const Crossing& b) { return a.num * b.den < b.num * a.den; }
+
+struct Edge {
+    int y0, y1;   // the rows it crosses: y0 <= y < y1
+    int x0, dx;   // its upper end's x and its change over the edge
+    int den;      // y1 - y0
+    Crossing at(int y) const { return Crossing{x0 * den + (y - y0) * dx, den}; }
+};
+
+// Fills from the first pixel centre at or right of a to the last at or left of b.
+inline void fill_between(uint8_t* row, const Crossing& a, const Crossing& b, uint8_t paint) {
+    const int from = floor_div(a.num + a.den - 1, a.den);
+    const int to = floor_div(b.num, b.den);
+    if (from <= to) fill_bytes(row + from, to - from + 1, paint);
+}
+
+// An edge's crossing walked down the rows as whole + fraction / den, 0 <= fraction < den.
+struct Walker {
+    int whole, fraction, den;
+    int step, step_fraction;  // the change per row, split the same way (floor division)
+
+    Walker(const Edge& e, int y) : den(e.den) {
+        const Crossing c = e.at(y);
+        whole = floor_div(c.num, den);
+        fraction = c.num - whole * den;
+        step = e.dx >= 0 ? e.dx / den : -((-e.dx + den - 1) / den);
+        step_fraction = e.dx - step * den;
+    }
+
+    void advance() {
+        fraction += step_fraction;
+        whole += step;
+        const int carry = fraction >= den;
+        whole += carry;
+        fraction -= carry * den;
+    }
+};
+
+// Rows y0 <= y < y1 crossed by exactly two edges, left the one whose crossing is never
+// right of the other's in these rows: the span of each row runs from ceil(left) to
+// floor(right).
+void fill_between_walkers(Walker left, Walker right, int y0, int y1, uint8_t paint) {
+    uint8_t* row = &screen.pixels[y0][0];
+    for (int y = y0; y < y1; ++y, row += SCREEN_WIDTH) {
+        const int from = left.whole + (left.fraction != 0), to = right.whole;
+        if (from <= to) fill_bytes(row + from, to - from + 1, paint);
+        left.advance();
+        right.advance();
+    }
+}
+
+// Rows crossed by exactly two edges. Two straight edges change order at most once, so
+// when neither crossing is right of the other at both the first and the last row, it is
+// the left one throughout (where they meet, either order gives the same span). Edges
+// that cross inside the band are compared row by row.
+void fill_two_crossings(const Edge& e, const Edge& f, int y0, int y1, uint8_t paint) {
+    const bool e_left = !left_of(f.at(y0), e.at(y0)) && !left_of(f.at(y1 - 1), e.at(y1 - 1));
+    const bool f_left = !left_of(e.at(y0), f.at(y0)) && !left_of(e.at(y1 - 1), f.at(y1 - 1));
+    if (e_left || f_left) {
+        fill_between_walkers(Walker(e_left ? e : f, y0), Walker(e_left ? f : e, y0), y0, y1, paint);
+        return;
+    }
+    for (int y = y0; y < y1; ++y) {
+        const Crossing a = e.at(y), b = f.at(y);
+        if (left_of(b, a)) fill_between(&screen.pixels[y][0], b, a, paint);
+        else fill_between(&screen.pixels[y][0], a, b, paint);
+    }
+}
+
+// Rows crossed by four edges (a face whose outline folds over itself): the crossings
+// sorted and paired in each row.
+void fill_four_crossings(const Edge* edges, int y0, int y1, uint8_t paint) {
+    for (int y = y0; y < y1; ++y) {
+        Crossing xs[4];
+        for (int k = 0; k < 4; ++k) {
+            const Crossing x = edges[k].at(y);
+            int at = k;
+            for (; at > 0 && left_of(x, xs[at - 1]); --at) xs[at] = xs[at - 1];
+            xs[at] = x;
+        }
+        fill_between(&screen.pixels[y][0], xs[0], xs[1], paint);
+        fill_between(&screen.pixels[y][0], xs[2], xs[3], paint);
+    }
+}
+
+}  // namespace
+
+// For each row, the crossings of the edges that span it (upper end included, lower end
+// not), sorted, paired, and filled from the first pixel centre at or right of one to
+// the last at or left of the next, as screen_fill_poly's fill_interior does. The rows
+// between two successive corner heights are crossed by the same edges, an even number
+// of them, so each such band is filled with its edges found once.
+void fill_face_spans(const FaceCorners& f, int ymin, int ymax) {
+    Edge edges[4];
+    int count = 0;
+    int heights[4];
+    for (int i = 0; i < f.n; ++i) {
+        const int j = i + 1 == f.n ? 0 : i + 1;
+        int x0 = f.x[i], y0 = f.y[i], x1 = f.x[j], y1 = f.y[j];
+        heights[i] = y0;
+        if (y0 == y1) continue;
+        if (y0 > y1) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        edges[count++] = Edge{y0, y1, x0, x1 - x0, y1 - y0};
+    }
+    for (int i = 1; i < f.n; ++i) {
+        for (int k = i; k > 0 && heights[k] < heights[k - 1]; --k) std::swap(heights[k], heights[k - 1]);
+    }
+    const uint8_t paint = screen.fill_color;
+    for (int h = 0; h + 1 < f.n; ++h) {
+        const int y0 = std::max(heights[h], ymin), y1 = std::min(heights[h + 1], ymax);
+        if (y0 >= y1) continue;
+        Edge band[4];
+        int crossing = 0;
+        for (int k = 0; k < count; ++k) {
+            if (edges[k].y0 <= y0 && edges[k].y1 >= y1) band[crossing++] = edges[k];
+        }
+        if (crossing == 2) fill_two_crossings(band[0], band[1], y0, y1, paint);
+        else if (crossing == 4) fill_four_crossings(band, y0, y1, paint);
+    }
+}
+
+void outline_face_lines(const FaceCorners& f) {
+    for (int i = 0; i < f.n; ++i) {
+        const int j = i + 1 == f.n ? 0 : i + 1;
+        line_on_screen(f.x[i], f.y[i], f.x[j], f.y[j]);
+    }
+}
+
+void screen_line_fast(int x1, int y1, int x2, int y2) {
+    const bool on = static_cast<unsigned>(x1) < SCREEN_WIDTH && static_cast<unsigned>(y1) < SCREEN_HEIGHT &&
+                    static_cast<unsigned>(x2) < SCREEN_WIDTH && static_cast<unsigned>(y2) < SCREEN_HEIGHT;
+    if (on && screen.write_mode == WRITE_COPY) line_on_screen(x1, y1, x2, y2);
+    else screen_line(x1, y1, x2, y2);
+}

@@ -1,0 +1,12 @@
+// The fast paths of face_raster.cpp for faces larger than its mask windows: exact
+// spans and lines written without clipping. Every point passed lies on the screen and
+// the screen is in copy mode.
+#pragma once
+
+#include "platform/face_raster.h"
+
+// The interior screen_fill_poly fills for the face, rows ymin to ymax of its box.
+void fill_face_spans(const FaceCorners& face, int ymin, int ymax);
+
+// The closed outline screen_draw_poly draws through the corners and back to the first.
+void outline_face_lines(const FaceCorners& face);
