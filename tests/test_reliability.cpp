@@ -1,22 +1,24 @@
 // Surviving the heap running out anywhere: every heap request of representative key
 // scripts is refused in turn, and every run must end normally or through the
-// program's own out-of-memory paths, leaving a sound scene and nothing held.
+// program's own out-of-memory paths, leaving a sound scene and nothing held. Also a
+// heap and a table filled up by the keys themselves, the fatal message of a refused
+// body, the block count of @state and the heap's test switch.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/program_state.h"
 #include "io/scene_codec.h"
+#include "io/scene_writer.h"
 #include "platform/exit.h"
+#include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
-#include "io/scene_writer.h"
-#include "platform/heap.h"
 #include "play/play.h"
 #include "reliability/fault_support.h"
 #include "reliability/soundness.h"
@@ -196,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, FaultSweep, testing::ValuesIn(sweep_scripts),
                              return name;
                          });
 
-// ---- A heap that fills up by itself --------------------------------------------------
+// ---- Filling the heap and the table --------------------------------------------------
 
 // The text of a number field of a @state line.
 int state_number(const std::string& state, const std::string& key) {
@@ -214,6 +216,17 @@ TEST(SmallHeap, FillingItUpEndsInTheProgramsOwnMessagesAndRemovingMakesRoom) {
     EXPECT_EQ(state_number(p.states[1], "body_count"), 4);
     EXPECT_EQ(state_number(p.states[1], "mode"), 0);
     EXPECT_EQ(state_number(p.states[1], "resort"), 0);  // the depth list fitted at last
+    EXPECT_EQ(check_program_state(), "");
+    EXPECT_EQ(release_and_check_heap(), "");
+}
+
+TEST(FullTable, TheObjectMenuRefusesTheHundredthBodyAndGivesItBack) {
+    const Played p = play(keys_of("full_table.keys"));
+    EXPECT_EQ(p.status, 0);
+    ASSERT_EQ(p.states.size(), 1u);
+    EXPECT_EQ(state_number(p.states[0], "body_count"), OBJECT_MENU_BODY_LIMIT);
+    // Besides the bodies and the lasting blocks only the pull-down's picture is held.
+    EXPECT_EQ(heap_live_blocks(), 3u * OBJECT_MENU_BODY_LIMIT + lasting_blocks() + 1);
     EXPECT_EQ(check_program_state(), "");
     EXPECT_EQ(release_and_check_heap(), "");
 }

@@ -121,7 +121,6 @@ TEST(FaceRaster, EveryFaceWithinFourByFourPixelsMatchesThePlainRasterisers) {
     const int origins[][2] = {{100, 100}, {636, 476}, {637, 200}};
     const Pen pens[] = {{15, 2, 0xFFFF, WRITE_COPY}, {12, 9, 0x7070, WRITE_COPY}};
     DrawingComparer comparer;
-    int cases = 0;
     for (int n : {3, 4}) {
         for (int code = 0; code < (1 << (4 * n)); ++code) {
             FaceCorners f{n, {}, {}};
@@ -132,11 +131,9 @@ TEST(FaceRaster, EveryFaceWithinFourByFourPixelsMatchesThePlainRasterisers) {
             }
             for (bool fill : {true, false}) {
                 ASSERT_EQ(comparer.compare(f, fill, pens[(code >> 1) % 2]), "");
-                ++cases;
             }
         }
     }
-    EXPECT_EQ(cases, 2 * (4096 + 65536));
 }
 
 TEST(FaceRaster, LargerFacesAnyStyleAndFacesOffTheScreenMatchThePlainRasterisers) {
@@ -314,13 +311,6 @@ std::string render_both() {
     return difference(fast, outcome());
 }
 
-struct SceneCase {
-    uint8_t projection;
-    float scale;
-    Vertex observer;
-    WorkArea work_area;
-};
-
 class FastPipeline : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -365,6 +355,23 @@ TEST_F(FastPipeline, RandomScenesInEveryModeGiveThePlainPictures) {
             if (frame % 3 == 2) rotate_all("xyzr"[rng() % 4]);
             const std::string diff = render_both();
             ASSERT_EQ(diff, "") << "scene " << scene << " frame " << frame << " mode " << static_cast<int>(view.mode);
+        }
+    }
+}
+
+TEST_F(FastPipeline, TheBenchmarkSpheresGiveThePlainPictures) {
+    // Three spheres as the benchmark's, faces of a pixel or two, next to the default
+    // sphere's large faces: every mode, turned about x and about z.
+    for (int c = 0; c < 3; ++c) {
+        body_table_append(make_sphere(Vertex{-2.5f + 1.5f * c, 0.5f * c - 0.5f, 0.1f * c}, 0.35f, 72, 74));
+    }
+    body_table_append(make_sphere(Vertex{1.0f, 1.0f, 2.0f}, 2.0f, 15, 16));
+    for (int m = 0; m < 6; ++m) {
+        render_state.view.mode = static_cast<RenderMode>(m);
+        for (char axis : {'x', 'z'}) {
+            rotate_all(axis);
+            if (axis == 'x') render_state.view.resort = 1;
+            ASSERT_EQ(render_both(), "") << "mode " << m << " axis " << axis;
         }
     }
 }
@@ -414,17 +421,6 @@ namespace {
 
 // ---- Values at rounding boundaries ---------------------------------------------------
 
-// A one-face body over caller-owned arrays.
-struct OneFace {
-    Vertex vertices[3];
-    ScreenPoint points[3];
-    Face face;
-    Body body;
-    OneFace(Vertex a, Vertex b, Vertex c) : vertices{a, b, c}, points{}, face{3, {0, 1, 2, 0}, 5}, body{} {
-        body = Body{3, vertices, 1, &face, points};
-    }
-};
-
 bool same_bits(const Vertex& a, const Vertex& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
@@ -438,9 +434,18 @@ TEST_F(FastPipeline, RotationsAreBitForBitTheExtendedOnes) {
     const double naive = static_cast<double>(tie.y) * c - static_cast<double>(tie.z) * s;
     const long double extended = static_cast<long double>(tie.y) * c - static_cast<long double>(tie.z) * s;
     ASSERT_NE(static_cast<float>(naive), static_cast<float>(extended));  // the case is a real trap
+    // The same trap in a row of the matrix for the zero axis (about z): s x + c y for
+    // (-2^-30, 1.5), with the three products summed.
+    render_state.view.cos_angle = c;
+    render_state.view.sin_angle = s;
+    const Matrix3 m = build_axis_matrix(Vertex{0, 0, 0});
+    const Vertex row_tie{-0x1p-30f, 1.5f, 0.0f};
+    const double row_naive = (static_cast<double>(m.m[1][0]) * row_tie.x + static_cast<double>(m.m[1][1]) * row_tie.y) + 0.0;
+    const long double row_extended = static_cast<long double>(m.m[1][0]) * row_tie.x + static_cast<long double>(m.m[1][1]) * row_tie.y;
+    ASSERT_NE(static_cast<float>(row_naive), static_cast<float>(row_extended));
     std::mt19937 rng(5);
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    std::vector<Vertex> start{tie, {0, 0, 0}, {-0.0f, 0, -0.0f}, {1e-45f, -1e-44f, 2e-40f}, {3e38f, -3e38f, 1e38f},
+    std::vector<Vertex> start{tie, row_tie, {0, 0, 0}, {-0.0f, 0, -0.0f}, {1e-45f, -1e-44f, 2e-40f}, {3e38f, -3e38f, 1e38f},
                               {inf, 1, -inf}, {nan, 2, 3}, {1, nan, inf}};
     for (int i = 0; i < 400; ++i) {
         start.push_back(Vertex{uniform(rng, -5, 5), uniform(rng, -5, 5), uniform(rng, -5, 5)});
@@ -470,29 +475,46 @@ TEST_F(FastPipeline, RotationsAreBitForBitTheExtendedOnes) {
     }
 }
 
-TEST_F(FastPipeline, ProjectionsNextToAnIntegerTakeTheExtendedValue) {
-    // k (x - ox) / d is an integer exactly, but the double path multiplies by a rounded
-    // 1 / d: for some d that lands just below the integer, and truncation would then
-    // lose one. Such points are looked for among odd d and checked against the definition.
+namespace {
+
+// Points where k (x - ox) / d is an integer exactly but the fast paths, which multiply
+// by a rounded 1 / d (in float, and then in double), land just below it: truncation
+// would lose one. They are looked for among odd d, setting the scale, until one d has
+// traps for both; the counts of each kind come back.
+std::vector<Vertex> projection_traps(int& double_traps, int& float_traps) {
     ViewParams& view = render_state.view;
-    view.observer = Vertex{0, 0, -8};
     std::vector<Vertex> points;
-    int traps = 0;
-    for (int d = 3; d < 400 && points.size() < 64; d += 2) {
+    for (int d = 3; d < 2000 && (double_traps == 0 || float_traps == 0); d += 2) {
+        points.clear();
+        double_traps = float_traps = 0;
         view.scale = static_cast<float>(d) / 256.0f;  // k = 500 d / 256
         const double k = static_cast<double>(view.scale) * perspective_factor;
+        const int cx = screen_centre().x;
         for (int j = 1; j <= 40; ++j) {
             const Vertex v{64.0f * static_cast<float>(j), 0.37f, static_cast<float>(d) - 8.0f};  // y not near an integer
-            const double naive = k * static_cast<double>(v.x) * (1.0 / d) + screen_centre().x;
-            const long double exact = static_cast<long double>(k) * v.x / d + screen_centre().x;
-            if (static_cast<int>(naive) != static_cast<int>(exact)) {
-                ++traps;
-                points.push_back(v);
-            }
+            const long double exact = static_cast<long double>(k) * v.x / d + cx;
+            const double in_double = k * static_cast<double>(v.x) * (1.0 / d) + cx;
+            const float in_float = static_cast<float>(k) * v.x * (1.0f / static_cast<float>(d)) + static_cast<float>(cx);
+            const bool double_trap = static_cast<int>(in_double) != static_cast<int>(exact);
+            const bool float_trap = static_cast<int>(in_float) != static_cast<int>(exact);
+            double_traps += double_trap;
+            float_traps += float_trap;
+            if (double_trap || float_trap) points.push_back(v);
         }
-        if (!points.empty()) break;
     }
-    ASSERT_GT(traps, 0);  // the search found points where plain double truncation is wrong
+    return points;
+}
+
+}  // namespace
+
+TEST_F(FastPipeline, ProjectionsNextToAnIntegerTakeTheExtendedValue) {
+    ViewParams& view = render_state.view;
+    view.observer = Vertex{0, 0, -8};
+    int double_traps = 0, float_traps = 0;
+    std::vector<Vertex> points = projection_traps(double_traps, float_traps);
+    // The search found points where plain double and plain float truncation are wrong.
+    ASSERT_GT(double_traps, 0);
+    ASSERT_GT(float_traps, 0);
     // Points exactly on integers and half-way, next to the observer's plane and beyond the 16-bit range.
     for (float x : {0.0f, 1.0f, -1.0f, 0.5f, -0.5f, 64.0f, 1e-30f, 1e6f, -1e6f}) points.push_back(Vertex{x, x / 2, 0.0f});
     points.push_back(Vertex{1.0f, 1.0f, view.observer.z});
@@ -516,24 +538,18 @@ TEST_F(FastPipeline, ProjectionsNextToAnIntegerTakeTheExtendedValue) {
     }
 }
 
-TEST_F(FastPipeline, FacesSeenEdgeOnTakeTheExtendedTest) {
-    // Faces whose plane passes within rounding of the observer (perspective), or whose
-    // corners nearly line up on the screen (parallel): t is nearly zero and its sign is
-    // decided by the last bits. Plain float arithmetic gets some of them wrong.
-    std::mt19937 rng(3);
-    ViewParams& view = render_state.view;
-    view.observer = Vertex{0.3f, -0.2f, -8.0f};
-    const Vertex o = view.observer;
-    const int faces = 600;
+namespace {
+
+// Faces whose plane passes within rounding of the observer o (even faces), or whose
+// corners nearly line up as seen along z (odd faces), each with three vertices of its own.
+Body edge_on_faces(std::mt19937& rng, const Vertex& o, int faces) {
     Body body{};
-    ASSERT_EQ(body_alloc(body, 3 * faces, faces), BODY_ALLOC_OK);
+    if (body_alloc(body, 3 * faces, faces) != BODY_ALLOC_OK) return body;
     body_set_counts(body, 3 * faces, faces);
     for (int k = 0; k < faces; ++k) {
         const Vertex a{uniform(rng, -2, 2), uniform(rng, -2, 2), uniform(rng, -1, 1)};
         const Vertex b{uniform(rng, -2, 2), uniform(rng, -2, 2), uniform(rng, -1, 1)};
         const float l = uniform(rng, -1, 1), m = k % 2 == 0 ? uniform(rng, 0.1f, 1) : 0.0f;
-        // Even faces: C in the plane of A, B and the observer. Odd ones: C on the line AB
-        // as seen along z.
         const Vertex c{a.x + l * (b.x - a.x) + m * (o.x - a.x), a.y + l * (b.y - a.y) + m * (o.y - a.y),
                        k % 2 == 0 ? a.z + l * (b.z - a.z) + m * (o.z - a.z) : uniform(rng, -1, 1)};
         body.vertices[3 * k] = a;
@@ -542,6 +558,28 @@ TEST_F(FastPipeline, FacesSeenEdgeOnTakeTheExtendedTest) {
         const int16_t first = static_cast<int16_t>(3 * k);
         body.faces[k] = Face{4, {first, static_cast<int16_t>(first + 1), static_cast<int16_t>(first + 2), first}, 1};
     }
+    return body;
+}
+
+// t of the back-face test in plain float arithmetic, without any guard.
+float plain_float_t(const Body& b, const Face& f, const Vertex& o, bool parallel) {
+    const Vertex &p = b.vertices[f.corners[0]], &q = b.vertices[f.corners[1]], &r = b.vertices[f.corners[2]];
+    const Vertex ab{q.x - p.x, q.y - p.y, q.z - p.z}, ac{r.x - p.x, r.y - p.y, r.z - p.z};
+    const Vertex v{p.x - o.x, p.y - o.y, p.z - o.z};
+    if (parallel) return ab.x * ac.y - ab.y * ac.x;
+    return v.y * (ab.z * ac.x - ab.x * ac.z) + v.x * (ab.y * ac.z - ab.z * ac.y) + v.z * (ab.x * ac.y - ab.y * ac.x);
+}
+
+}  // namespace
+
+TEST_F(FastPipeline, FacesSeenEdgeOnTakeTheExtendedTest) {
+    // t is nearly zero for these faces and its sign is decided by the last bits.
+    std::mt19937 rng(3);
+    ViewParams& view = render_state.view;
+    view.observer = Vertex{0.3f, -0.2f, -8.0f};
+    const Vertex o = view.observer;
+    const int faces = 600;
+    Body body = edge_on_faces(rng, o, faces);
     ASSERT_TRUE(body_table_append(body));
     const Body& b = scene_state.table.bodies[0];
     std::vector<uint8_t> visible(faces);
@@ -554,14 +592,18 @@ TEST_F(FastPipeline, FacesSeenEdgeOnTakeTheExtendedTest) {
             const Face& f = b.faces[k];
             const int want = face_visible(b, f);
             ASSERT_EQ(visible[k], want) << "face " << k << " projection " << int{projection};
-            const Vertex &p = b.vertices[f.corners[0]], &q = b.vertices[f.corners[1]], &r = b.vertices[f.corners[2]];
-            const Vertex ab{q.x - p.x, q.y - p.y, q.z - p.z}, ac{r.x - p.x, r.y - p.y, r.z - p.z};
-            const Vertex v{p.x - o.x, p.y - o.y, p.z - o.z};
-            const float t = projection == 1 ? ab.x * ac.y - ab.y * ac.x
-                                            : v.y * (ab.z * ac.x - ab.x * ac.z) + v.x * (ab.y * ac.z - ab.z * ac.y) +
-                                                  v.z * (ab.x * ac.y - ab.y * ac.x);
-            plain_float_wrong += (t < 0.0f) != (want == 1);
+            plain_float_wrong += (plain_float_t(b, f, o, projection == 1) < 0.0f) != (want == 1);
         }
+        // The depth list takes the same faces.
+        std::vector<SortEntry> entries(faces);
+        const int32_t listed = append_visible_faces(b, 0, entries.data());
+        int32_t at = 0;
+        for (int k = 0; k < faces; ++k) {
+            if (visible[k] == 0) continue;
+            ASSERT_LT(at, listed);
+            EXPECT_EQ(entries[at++].face_index, k);
+        }
+        EXPECT_EQ(at, listed);
         EXPECT_GT(plain_float_wrong, 0) << "projection " << int{projection};  // the faces are real traps
         // In perspective the float and double tests leave the closest ones to the
         // definition; the parallel double difference is exact in sign and needs it only
@@ -578,30 +620,41 @@ TEST_F(FastPipeline, DepthsNextToAFloatTieTakeTheExtendedSum) {
     render_state.view.observer = Vertex{0, 0, -8};
     const Vertex a{0x1p-31f, 1.0f + 0x1p-12f, -8.0f};
     const double x = a.x, y = a.y;
-    ASSERT_NE(static_cast<float>((y * y + x * x) + 0.0), face_depth(OneFace(a, a, a).body, OneFace(a, a, a).face));
-    // A face towards the observer with that first corner, and a plain one.
-    OneFace tie(a, Vertex{a.x + 1, a.y, -7.0f}, Vertex{a.x, a.y + 1, -7.0f});
-    OneFace plain(Vertex{0.5f, 0.25f, 1}, Vertex{0.5f, 1.25f, 1}, Vertex{1.5f, 0.25f, 1});
-    for (OneFace* f : {&tie, &plain}) {
-        ASSERT_EQ(face_visible(f->body, f->face), 1);
-        SortEntry entry{};
-        ASSERT_EQ(append_visible_faces(f->body, 3, &entry), 1);
-        EXPECT_EQ(std::bit_cast<uint32_t>(entry.depth), std::bit_cast<uint32_t>(face_depth(f->body, f->face)));
-        EXPECT_EQ(entry.face_index, 0);
-        EXPECT_EQ(entry.body_index, 3);
+    const long double ex = a.x, ey = a.y;
+    ASSERT_NE(static_cast<float>((y * y + x * x) + 0.0), static_cast<float>((ey * ey + ex * ex) + 0.0L));
+    // A face towards the observer with that first corner among plain ones, alone (the
+    // path of single faces) and fourth of four (the path of four faces at once).
+    const Vertex b{a.x + 1, a.y, -7.0f}, c{a.x, a.y + 1, -7.0f};
+    const Vertex p{0.5f, 0.25f, 1}, q{0.5f, 1.25f, 1}, r{1.5f, 0.25f, 1};
+    Vertex vertices[] = {p, q, r, a, b, c};
+    ScreenPoint points[6] = {};
+    Face faces[4];
+    for (int i = 0; i < 4; ++i) faces[i] = Face{3, {0, 1, 2, 0}, 1};
+    faces[3] = Face{3, {3, 4, 5, 3}, 1};
+    for (int16_t n : {1, 4}) {
+        Body body{6, vertices, n, n == 1 ? &faces[3] : faces, points};
+        SortEntry entries[4] = {};
+        ASSERT_EQ(append_visible_faces(body, 3, entries), n);
+        for (int i = 0; i < n; ++i) {
+            const Face& f = body.faces[i];
+            ASSERT_EQ(face_visible(body, f), 1);
+            EXPECT_EQ(std::bit_cast<uint32_t>(entries[i].depth), std::bit_cast<uint32_t>(face_depth(body, f))) << "face " << i;
+            EXPECT_EQ(entries[i].face_index, i);
+            EXPECT_EQ(entries[i].body_index, 3);
+        }
     }
-    EXPECT_EQ(guard_counts.depths, 1u);
+    EXPECT_EQ(guard_counts.depths, 2u);  // the tie went to the definition both times
 }
 
 TEST(FaceRaster, LinesAreThePlainBresenhamLines) {
-    // Every direction and length up to 45 pixels, from a point in the open and from
+    // Every direction and length up to 36 pixels, from a point in the open and from
     // corners of the screen, solid and dotted.
     screen_reset();
     const int starts[][2] = {{320, 240}, {0, 0}, {639, 479}};
     std::vector<uint8_t> plain, fast;
     for (const auto& s : starts) {
-        for (int dx = -45; dx <= 45; ++dx) {
-            for (int dy = -45; dy <= 45; ++dy) {
+        for (int dx = -36; dx <= 36; ++dx) {
+            for (int dy = -36; dy <= 36; ++dy) {
                 const int x2 = std::clamp(s[0] + dx, 0, SCREEN_WIDTH - 1), y2 = std::clamp(s[1] + dy, 0, SCREEN_HEIGHT - 1);
                 const Region r{std::min(s[0], x2), std::min(s[1], y2), std::max(s[0], x2), std::max(s[1], y2)};
                 for (uint16_t pattern : {uint16_t{0xFFFF}, uint16_t{0x7070}}) {

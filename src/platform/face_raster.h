@@ -28,6 +28,9 @@ void screen_outline_face(const FaceCorners& face);
 // Exactly screen_line(x1, y1, x2, y2).
 void screen_line_fast(int x1, int y1, int x2, int y2);
 
+// Exactly screen_bar(left, top, right, bottom), with 16-byte stores.
+void screen_bar_fast(int left, int top, int right, int bottom);
+
 namespace face_raster_detail {
 
 // Masks of the directed edges between two pixels of a 4 x 4 window, bit 4 r + c for

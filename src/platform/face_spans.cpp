@@ -46,6 +46,12 @@ inline void fill_bytes(uint8_t* p, int count, uint8_t value) {
     if (count >= 16) {
         const __m128i v = _mm_set1_epi8(static_cast<char>(value));
         uint8_t* const last = p + count - 16;
+        for (; p + 48 < last; p += 64) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), v);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 48), v);
+        }
         for (; p < last; p += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(last), v);
     } else if (count >= 8) {
@@ -63,6 +69,26 @@ inline void fill_bytes(uint8_t* p, int count, uint8_t value) {
     }
 }
 
+// Sixteen 0xFF bytes, then sixteen zero bytes: reading 16 of them from 16 - count on
+// gives a mask of count leading bytes.
+alignas(32) constexpr uint8_t LEADING_BYTES[32] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The bytes from .. to (inclusive, from <= to) of row set to value: a run of at most
+// 16 bytes that does not reach the row's last 16 with one masked 16-byte write (the
+// other bytes are written back as they were), longer ones with fill_bytes.
+inline void fill_run(uint8_t* row, int from, int to, uint8_t value) {
+    const int count = to - from + 1;
+    if (count > 16 || from > SCREEN_WIDTH - 16) {
+        fill_bytes(row + from, count, value);
+        return;
+    }
+    const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(LEADING_BYTES + 16 - count));
+    __m128i* p = reinterpret_cast<__m128i*>(row + from);
+    const __m128i v = _mm_loadu_si128(p);
+    _mm_storeu_si128(p, _mm_or_si128(_mm_andnot_si128(mask, v), _mm_and_si128(mask, _mm_set1_epi8(static_cast<char>(value)))));
+}
+
 void solid_line(int x1, int y1, int x2, int y2, uint8_t ink) {
     const int a = std::abs(x2 - x1), b = std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
@@ -75,20 +101,19 @@ void solid_line(int x1, int y1, int x2, int y2, uint8_t ink) {
         for (int j = 0; j <= b; ++j) {
             const int last = j == b ? a : floor_div((2 * j + 1) * a + 2 * b - 1, 2 * b) - 1;
             const int from = sx > 0 ? x1 + first : x1 - last;
-            fill_bytes(&screen.pixels[y1 + sy * j][from], last - first + 1, ink);
+            fill_run(&screen.pixels[y1 + sy * j][0], from, from + last - first, ink);
             first = last + 1;
         }
         return;
     }
-    // Column floor((2 j a + b) / (2 b)) of row j, walked as whole + fraction / (2 b).
-    uint8_t* p = &screen.pixels[y1][x1];
+    // Column floor((2 j a + b) / (2 b)) of row j, each found by itself (no chain of
+    // carries from row to row).
+    uint8_t* row = &screen.pixels[y1][x1];
     const int step = sy * SCREEN_WIDTH;
-    for (int j = 0, fraction = b; j <= b; ++j, p += step) {
-        *p = ink;
-        fraction += 2 * a;
-        const int carry = fraction >= 2 * b;
-        fraction -= carry * 2 * b;
-        p += carry * sx;
+    if (sx > 0) {
+        for (int j = 0, num = b; j <= b; ++j, num += 2 * a, row += step) row[floor_div(num, 2 * b)] = ink;
+    } else {
+        for (int j = 0, num = b; j <= b; ++j, num += 2 * a, row += step) row[-floor_div(num, 2 * b)] = ink;
     }
 }
 
@@ -128,38 +153,17 @@ inline void fill_between(uint8_t* row, const Crossing& a, const Crossing& b, uin
     if (from <= to) fill_bytes(row + from, to - from + 1, paint);
 }
 
-// An edge's crossing walked down the rows as whole + fraction / den, 0 <= fraction < den.
-struct Walker {
-    int whole, fraction, den;
-    int step, step_fraction;  // the change per row, split the same way (floor division)
-
-    Walker(const Edge& e, int y) : den(e.den) {
-        const Crossing c = e.at(y);
-        whole = floor_div(c.num, den);
-        fraction = c.num - whole * den;
-        step = e.dx >= 0 ? e.dx / den : -((-e.dx + den - 1) / den);
-        step_fraction = e.dx - step * den;
-    }
-
-    void advance() {
-        fraction += step_fraction;
-        whole += step;
-        const int carry = fraction >= den;
-        whole += carry;
-        fraction -= carry * den;
-    }
-};
-
 // Rows y0 <= y < y1 crossed by exactly two edges, left the one whose crossing is never
 // right of the other's in these rows: the span of each row runs from ceil(left) to
-// floor(right).
-void fill_between_walkers(Walker left, Walker right, int y0, int y1, uint8_t paint) {
+// floor(right). Each row's crossings are found by themselves, from numerators that
+// grow by the edges' slopes (no chain of carries from row to row).
+void fill_between_edges(const Edge& left, const Edge& right, int y0, int y1, uint8_t paint) {
+    const uint64_t ml = reciprocals.m[left.den], mr = reciprocals.m[right.den];
+    uint32_t nl = static_cast<uint32_t>(left.at(y0).num + left.den - 1), nr = static_cast<uint32_t>(right.at(y0).num);
     uint8_t* row = &screen.pixels[y0][0];
-    for (int y = y0; y < y1; ++y, row += SCREEN_WIDTH) {
-        const int from = left.whole + (left.fraction != 0), to = right.whole;
-        if (from <= to) fill_bytes(row + from, to - from + 1, paint);
-        left.advance();
-        right.advance();
+    for (int y = y0; y < y1; ++y, row += SCREEN_WIDTH, nl += left.dx, nr += right.dx) {
+        const int from = static_cast<int>((nl * ml) >> 40), to = static_cast<int>((nr * mr) >> 40);
+        if (from <= to) fill_run(row, from, to, paint);
     }
 }
 
@@ -171,7 +175,7 @@ void fill_two_crossings(const Edge& e, const Edge& f, int y0, int y1, uint8_t pa
     const bool e_left = !left_of(f.at(y0), e.at(y0)) && !left_of(f.at(y1 - 1), e.at(y1 - 1));
     const bool f_left = !left_of(e.at(y0), f.at(y0)) && !left_of(e.at(y1 - 1), f.at(y1 - 1));
     if (e_left || f_left) {
-        fill_between_walkers(Walker(e_left ? e : f, y0), Walker(e_left ? f : e, y0), y0, y1, paint);
+        fill_between_edges(e_left ? e : f, e_left ? f : e, y0, y1, paint);
         return;
     }
     for (int y = y0; y < y1; ++y) {
@@ -248,4 +252,15 @@ void screen_line_fast(int x1, int y1, int x2, int y2) {
                     static_cast<unsigned>(x2) < SCREEN_WIDTH && static_cast<unsigned>(y2) < SCREEN_HEIGHT;
     if (on && screen.write_mode == WRITE_COPY) line_on_screen(x1, y1, x2, y2);
     else screen_line(x1, y1, x2, y2);
+}
+
+void screen_bar_fast(int left, int top, int right, int bottom) {
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, SCREEN_WIDTH - 1);
+    bottom = std::min(bottom, SCREEN_HEIGHT - 1);
+    if (left > right) return;
+    for (int y = top; y <= bottom; ++y) fill_bytes(&screen.pixels[y][left], right - left + 1, screen.fill_color);
 }

@@ -28,12 +28,14 @@ uint32_t far_first_key(float depth) {
 // for every entry is not sorted on.
 struct LongList {
     static constexpr int passes = 3;
+    static constexpr int buckets = 1 << 12;
     static constexpr int shift[3] = {0, 12, 24};
     static constexpr int width[3] = {12, 12, 8};
 };
 
 struct ShortList {
     static constexpr int passes = 4;
+    static constexpr int buckets = 1 << 8;
     static constexpr int shift[4] = {0, 8, 16, 24};
     static constexpr int width[4] = {8, 8, 8, 8};
 };
@@ -45,32 +47,64 @@ uint32_t digit(uint32_t key, int p) {
     return (key >> L::shift[p]) & ((1u << L::width[p]) - 1);
 }
 
+uint32_t float_bits(float depth) { return std::bit_cast<uint32_t>(depth); }
+
+// The general key, ascending as the depth falls, turned round for the descending sort.
+uint32_t nearer_first_key(float depth) { return ~far_first_key(depth); }
+
 template <class L>
-void radix_sort(SortEntry* entries, size_t n, std::vector<SortEntry>& scratch) {
-    // The counts of every digit, taken in one reading.
-    uint32_t start[L::passes][1 << 12] = {};
+using Counts = uint32_t[L::passes][L::buckets];
+
+// The counts of every digit, taken in one reading; false (with counts unfinished) when
+// a depth is a NaN or has its sign bit set, which the float's bits do not order.
+template <class L, class Key>
+bool count_digits(const SortEntry* entries, size_t n, Key key, Counts<L>& start, bool plain) {
+    uint32_t odd = 0;
     for (size_t i = 0; i < n; ++i) {
-        const uint32_t key = far_first_key(entries[i].depth);
-        for (int p = 0; p < L::passes; ++p) ++start[p][digit<L>(key, p)];
+        const uint32_t k = key(entries[i].depth);
+        if (plain) odd |= (k >> 31) | ((k & 0x7FFFFFFFu) > 0x7F800000u);
+        for (int p = 0; p < L::passes; ++p) ++start[p][digit<L>(k, p)];
     }
+    return odd == 0;
+}
+
+// A stable sort with descending keys: the buckets are laid out from the highest digit
+// down.
+template <class L, class Key>
+void scatter_passes(SortEntry* entries, size_t n, std::vector<SortEntry>& scratch, Key key, Counts<L>& start) {
     if (scratch.size() < n) scratch.resize(n);
     SortEntry* from = entries;
     SortEntry* to = scratch.data();
-    const uint32_t first_key = far_first_key(entries[0].depth);
+    const uint32_t first_key = key(entries[0].depth);
     for (int p = 0; p < L::passes; ++p) {
         if (start[p][digit<L>(first_key, p)] == n) continue;  // one bucket holds them all
         uint32_t sum = 0;
-        for (uint32_t b = 0; b < (1u << L::width[p]); ++b) sum += std::exchange(start[p][b], sum);
-        for (size_t i = 0; i < n; ++i) to[start[p][digit<L>(far_first_key(from[i].depth), p)]++] = from[i];
+        for (uint32_t b = 1u << L::width[p]; b-- > 0;) sum += std::exchange(start[p][b], sum);
+        for (size_t i = 0; i < n; ++i) to[start[p][digit<L>(key(from[i].depth), p)]++] = from[i];
         std::swap(from, to);
     }
     if (from != entries) std::memcpy(entries, from, sizeof(SortEntry) * n);
+}
+
+// Depths that are all numbers of positive sign, as every sum of squares is, are
+// ordered by the float's own bits, which then serve as the key; any other list takes
+// the general key.
+template <class L>
+void sort_list(SortEntry* entries, size_t n, std::vector<SortEntry>& scratch) {
+    Counts<L> start = {};
+    if (count_digits<L>(entries, n, float_bits, start, true)) {
+        scatter_passes<L>(entries, n, scratch, float_bits, start);
+        return;
+    }
+    std::memset(start, 0, sizeof start);
+    count_digits<L>(entries, n, nearer_first_key, start, false);
+    scatter_passes<L>(entries, n, scratch, nearer_first_key, start);
 }
 
 }  // namespace
 
 void sort_far_to_near(SortEntry* entries, int32_t count, std::vector<SortEntry>& scratch) {
     if (count < 2) return;
-    if (count >= LONG_FROM) radix_sort<LongList>(entries, static_cast<size_t>(count), scratch);
-    else radix_sort<ShortList>(entries, static_cast<size_t>(count), scratch);
+    if (count >= LONG_FROM) sort_list<LongList>(entries, static_cast<size_t>(count), scratch);
+    else sort_list<ShortList>(entries, static_cast<size_t>(count), scratch);
 }

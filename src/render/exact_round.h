@@ -8,23 +8,17 @@
 #include <cmath>
 #include <cstdint>
 
-// r is the double nearest to an exact real x (x rounded once), and the extended value
-// e is x rounded once to 64 bits. Rounding to float changes only at the float
-// midpoints (and the overflow threshold, which behaves as one), and every midpoint is
-// a double and an extended number. A midpoint strictly between x and r (or x and e)
-// would be nearer to x than r (or e), so none lies there; and e can only be a
-// midpoint when x is within half an extended ulp of one, in which case r is that
-// midpoint too. So when r is not a midpoint, float(r) == float(x) == float(e).
-// Zero is exact in both (a nonzero exact difference never rounds to zero) and carries
-// the same sign. Values outside the normal float range, NaN and infinities, whose NaN
-// payloads the two units may pass on differently, are refused.
-inline bool double_rounds_like_extended(double r) {
-    if (r == 0.0) return true;
-    const uint64_t bits = std::bit_cast<uint64_t>(r);
+// s is a double within one ulp (of s's binade) of an exact real and of its extended
+// value. The float midpoints of that binade are where the low 29 bits of the double
+// are 0x10000000, and those of the neighbouring binades lie at least 2^27 ulps away.
+// When the low bits are more than two ulps from that pattern, no rounding boundary
+// separates s, the exact value and the extended one, so all three round to the same
+// float. Zero, values outside the normal float range, infinities and NaN are refused.
+inline bool near_double_rounds_like_extended(double s) {
+    const uint64_t bits = std::bit_cast<uint64_t>(s);
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-    if (exponent < -126 || exponent > 126) return false;
-    // A float midpoint has exactly its 25th significant bit set below the float's 24.
-    return (bits & 0x1FFFFFFFu) != 0x10000000u;
+    const int64_t from_midpoint = static_cast<int64_t>(bits & 0x1FFFFFFFu) - 0x10000000;
+    return exponent >= -126 && exponent <= 126 && (from_midpoint > 2 || from_midpoint < -2);
 }
 
 // True when every real within tol of s (tol > 0) rounds to the same float as s: no

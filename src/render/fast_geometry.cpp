@@ -117,7 +117,7 @@ __m128 load_vertex(const Vertex& v) {
 }
 
 // Corner c of faces f[0..3] as x, y and z lanes.
-Lanes corner_lanes(const Body& body, const Face* f, int c) {
+[[gnu::always_inline]] inline Lanes corner_lanes(const Body& body, const Face* f, int c) {
     const __m128 a = load_vertex(body.vertices[f[0].corners[c]]), b = load_vertex(body.vertices[f[1].corners[c]]);
     const __m128 d = load_vertex(body.vertices[f[2].corners[c]]), e = load_vertex(body.vertices[f[3].corners[c]]);
     const __m128 ab_xy = _mm_unpacklo_ps(a, b), de_xy = _mm_unpacklo_ps(d, e);
@@ -127,8 +127,14 @@ Lanes corner_lanes(const Body& body, const Face* f, int c) {
 
 __m128 magnitude(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
 
-// Bit j set in visible or undecided for face f[j].
-void perspective_quad(const Body& body, const Face* f, const Lanes& o, int& visible, int& undecided) {
+// The verdicts on four faces: bit j set in visible or undecided for face f[j], and the
+// lines of sight A - observer (the exact differences of the definition).
+struct QuadVerdict {
+    int visible, undecided;
+    Lanes sight;
+};
+
+QuadVerdict perspective_quad(const Body& body, const Face* f, const Lanes& o) {
     const Lanes a = corner_lanes(body, f, 0), b = corner_lanes(body, f, 1), c = corner_lanes(body, f, 2);
     const __m128 abx = _mm_sub_ps(b.x, a.x), aby = _mm_sub_ps(b.y, a.y), abz = _mm_sub_ps(b.z, a.z);
     const __m128 acx = _mm_sub_ps(c.x, a.x), acy = _mm_sub_ps(c.y, a.y), acz = _mm_sub_ps(c.z, a.z);
@@ -148,8 +154,7 @@ void perspective_quad(const Body& body, const Face* f, const Lanes& o, int& visi
     const __m128 in_front = _mm_cmplt_ps(t, _mm_sub_ps(_mm_setzero_ps(), tolerance));
     const __m128 behind = _mm_cmpgt_ps(t, tolerance);
     const __m128 decided = _mm_and_ps(tame, _mm_or_ps(in_front, behind));
-    visible = _mm_movemask_ps(_mm_and_ps(decided, in_front));
-    undecided = _mm_movemask_ps(decided) ^ 15;
+    return QuadVerdict{_mm_movemask_ps(_mm_and_ps(decided, in_front)), _mm_movemask_ps(decided) ^ 15, Lanes{vx, vy, vz}};
 }
 
 void classify_perspective(const Body& body, uint8_t* visible) {
@@ -158,11 +163,10 @@ void classify_perspective(const Body& body, uint8_t* visible) {
     const int32_t n = body.face_count;
     int32_t k = 0;
     for (; k + 3 < n; k += 4) {
-        int in_front, undecided;
-        perspective_quad(body, &body.faces[k], o, in_front, undecided);
-        for (int j = 0; j < 4; ++j) visible[k + j] = static_cast<uint8_t>((in_front >> j) & 1);
-        for (int j = 0; undecided != 0; ++j, undecided >>= 1) {
-            if (undecided & 1) visible[k + j] = visible_in_double<true>(body, body.faces[k + j], observer);
+        const QuadVerdict q = perspective_quad(body, &body.faces[k], o);
+        for (int j = 0; j < 4; ++j) visible[k + j] = static_cast<uint8_t>((q.visible >> j) & 1);
+        for (int j = 0, open = q.undecided; open != 0; ++j, open >>= 1) {
+            if (open & 1) visible[k + j] = visible_in_double<true>(body, body.faces[k + j], observer);
         }
     }
     for (; k < n; ++k) visible[k] = visible_in_double<true>(body, body.faces[k], observer);
@@ -174,39 +178,89 @@ void classify_parallel(const Body& body, uint8_t* visible) {
 }
 
 // The depth D.y^2 + D.x^2 + D.z^2 of D = A - observer: the squares are exact in double,
-// the two double sums lie within 2^-52 of the value from the exact sum and the
-// extended ones within 2^-63, so every value within 2^-50 of it takes the float of the
-// extended sum when rounds_alike says so. A zero sum is exact (+0 in both).
+// and as they are not negative each of the two double sums is off by at most half an
+// ulp of the final sum, the extended ones by 2^-64 of it: near_double_rounds_like_extended
+// applies. A zero sum is exact (+0 in both).
 bool depth_of(const Delta& d, float& depth) {
     const double x = d.x, y = d.y, z = d.z;
     const double sum = (y * y + x * x) + z * z;
     depth = static_cast<float>(sum);
-    return sum == 0.0 || rounds_alike(sum, sum * 0x1p-50);
+    return sum == 0.0 || near_double_rounds_like_extended(sum);
 }
 
-// The faces in chunks: first their visibility, then the depths of the visible ones.
-int32_t visible_faces_with_depth(const Body& body, int16_t body_index, SortEntry* entries) {
+// depth_of for four lines of sight at once, in SSE2 double: bit j of the result set
+// when depths[j] is certain. The same sum in the same order; the check is
+// near_double_rounds_like_extended on both lanes of each register (a zero sum is exact).
+int depth_quad(const Lanes& v, float* depths) {
+    const auto sums = [](__m128 x, __m128 y, __m128 z) {
+        const __m128d dx = _mm_cvtps_pd(x), dy = _mm_cvtps_pd(y), dz = _mm_cvtps_pd(z);
+        return _mm_add_pd(_mm_add_pd(_mm_mul_pd(dy, dy), _mm_mul_pd(dx, dx)), _mm_mul_pd(dz, dz));
+    };
+    const __m128d low = sums(v.x, v.y, v.z);
+    const __m128d high = sums(_mm_movehl_ps(v.x, v.x), _mm_movehl_ps(v.y, v.y), _mm_movehl_ps(v.z, v.z));
+    _mm_storeu_ps(depths, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+    const __m128 lo_words = _mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 hi_words = _mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(3, 1, 3, 1));
+    const __m128i from_midpoint =
+        _mm_sub_epi32(_mm_and_si128(_mm_castps_si128(lo_words), _mm_set1_epi32(0x1FFFFFFF)), _mm_set1_epi32(0x10000000));
+    const __m128i clear = _mm_or_si128(_mm_cmpgt_epi32(from_midpoint, _mm_set1_epi32(2)),
+                                       _mm_cmplt_epi32(from_midpoint, _mm_set1_epi32(-2)));
+    const __m128i field = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(_mm_castps_si128(hi_words), 20), _mm_set1_epi32(0x7FF)),
+                                        _mm_set1_epi32(1023 - 126));
+    const __m128i normal = _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), field), _mm_cmplt_epi32(field, _mm_set1_epi32(253)));
+    const __m128i zero = _mm_and_si128(_mm_cmpeq_epi32(_mm_castps_si128(lo_words), _mm_setzero_si128()),
+                                       _mm_cmpeq_epi32(_mm_castps_si128(hi_words), _mm_setzero_si128()));
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_and_si128(normal, clear), zero)));
+}
+
+// The entry of a visible face, its depth from the double path or the definition.
+void append(const Body& body, int16_t body_index, int32_t k, const Delta& sight, SortEntry* entries, int32_t& count) {
+    float depth;
+    if (!depth_of(sight, depth)) {
+        ++guard_counts.depths;
+        depth = face_depth(body, body.faces[k]);
+    }
+    entries[count++] = SortEntry{depth, static_cast<int16_t>(k), body_index};
+}
+
+// The perspective list: the faces four at a time, their depths with their visibility.
+int32_t listed_perspective(const Body& body, int16_t body_index, SortEntry* entries) {
     const Vertex observer = render_state.view.observer;
-    const bool perspective = render_state.view.projection == 0;
-    constexpr int32_t CHUNK = 256;
-    uint8_t visible[CHUNK];
-    int32_t count = 0;
-    for (int32_t first = 0; first < body.face_count; first += CHUNK) {
-        Body part = body;
-        part.faces = body.faces + first;
-        part.face_count = static_cast<int16_t>(std::min<int32_t>(CHUNK, body.face_count - first));
-        if (perspective) classify_perspective(part, visible);
-        else classify_parallel(part, visible);
-        for (int32_t i = 0; i < part.face_count; ++i) {
-            if (!visible[i]) continue;
-            const Face& face = part.faces[i];
-            float depth;
-            if (!depth_of(minus(body.vertices[face.corners[0]], observer), depth)) {
-                ++guard_counts.depths;
-                depth = face_depth(body, face);
-            }
-            entries[count++] = SortEntry{depth, static_cast<int16_t>(first + i), body_index};
+    const Lanes o{_mm_set1_ps(observer.x), _mm_set1_ps(observer.y), _mm_set1_ps(observer.z)};
+    const int32_t n = body.face_count;
+    int32_t count = 0, k = 0;
+    for (; k + 3 < n; k += 4) {
+        const QuadVerdict q = perspective_quad(body, &body.faces[k], o);
+        int visible = q.visible;
+        for (int j = 0; j < 4; ++j) {
+            if (((q.undecided >> j) & 1) && visible_by_definition(body, body.faces[k + j])) visible |= 1 << j;
         }
+        if (visible == 0) continue;
+        float depths[4];
+        const int exact = depth_quad(q.sight, depths);
+        for (int j = 0; j < 4; ++j) {
+            if (((visible >> j) & 1) == 0) continue;
+            if ((exact >> j) & 1) {
+                entries[count++] = SortEntry{depths[j], static_cast<int16_t>(k + j), body_index};
+            } else {
+                ++guard_counts.depths;
+                entries[count++] = SortEntry{face_depth(body, body.faces[k + j]), static_cast<int16_t>(k + j), body_index};
+            }
+        }
+    }
+    for (; k < n; ++k) {
+        const Face& face = body.faces[k];
+        if (visible_in_double<true>(body, face, observer)) append(body, body_index, k, minus(body.vertices[face.corners[0]], observer), entries, count);
+    }
+    return count;
+}
+
+int32_t listed_parallel(const Body& body, int16_t body_index, SortEntry* entries) {
+    const Vertex observer = render_state.view.observer;
+    int32_t count = 0;
+    for (int32_t k = 0; k < body.face_count; ++k) {
+        const Face& face = body.faces[k];
+        if (visible_in_double<false>(body, face, observer)) append(body, body_index, k, minus(body.vertices[face.corners[0]], observer), entries, count);
     }
     return count;
 }
@@ -219,5 +273,6 @@ void faces_visible_fast(const Body& body, uint8_t* visible) {
 }
 
 int32_t append_visible_faces(const Body& body, int16_t body_index, SortEntry* entries) {
-    return visible_faces_with_depth(body, body_index, entries);
+    return render_state.view.projection == 0 ? listed_perspective(body, body_index, entries)
+                                             : listed_parallel(body, body_index, entries);
 }

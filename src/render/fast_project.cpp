@@ -1,5 +1,5 @@
-// Projection of every vertex in double precision, two at a time in SSE2, with a guard
-// that sends each doubtful vertex to the scalar double path and, if that cannot vouch
+// Projection of every vertex, four at a time in float and otherwise in double, with
+// guards that send each doubtful vertex on to the double path and, if that cannot vouch
 // for it either, to project_perspective or project_parallel.
 //
 // The definition computes, in extended precision on the float inputs and the double
@@ -62,53 +62,95 @@ struct Projector {
     }
 };
 
-// The lanes of a coordinate that truncation in double gets right: inside the 16-bit
+// ---- Four vertices at once, in float -------------------------------------------------
+//
+// The same expression in float, four vertices to a register, with k = scale * 500 (or
+// 70) rounded to a float. Each float operation is off by at most 2^-24 of its result
+// (plus 2^-150 below the normal range), so with k between 2^-60 and 2^60 and, in
+// perspective, |d| between 2^-60 and 2^60 (every factor and the reciprocal normal),
+// the float s lies within 6.1 2^-24 |q| + 2^-24 |s| + 2^-89 of the extended value.
+// The tolerance 2^-20 (|q| + |s|) + 2^-80 covers that with more than twice the room,
+// also as computed in float. Overflow gives infinities, which fail the tests; a quad
+// with a doubtful lane goes to the scalar double path.
+
+struct FloatProjector {
+    bool usable;
+    __m128 k, ox, oy, oz, cx, cy;
+
+    explicit FloatProjector(const Projector& p) {
+        const double magnitude = std::fabs(p.k);
+        usable = magnitude >= 0x1p-60 && magnitude <= 0x1p60;
+        k = _mm_set1_ps(static_cast<float>(p.k));
+        ox = _mm_set1_ps(static_cast<float>(p.ox));
+        oy = _mm_set1_ps(static_cast<float>(p.oy));
+        oz = _mm_set1_ps(static_cast<float>(p.oz));
+        cx = _mm_set1_ps(static_cast<float>(p.cx));
+        cy = _mm_set1_ps(static_cast<float>(p.cy));
+    }
+};
+
+__m128 magnitude(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
+
+// The lanes of a coordinate that truncation in float gets right: inside the 16-bit
 // range (no saturation; NaN is not) and farther than the tolerance from an integer.
-// The value of an out-of-range lane is replaced by 0 before the conversion, which
-// therefore never overflows.
-__m128d exact_lanes(__m128d s, __m128d tolerance, __m128i& truncated) {
-    const __m128d magnitude = _mm_set1_pd(-0.0);
-    const __m128d in_range = _mm_cmplt_pd(_mm_andnot_pd(magnitude, s), _mm_set1_pd(32768.0));
-    const __m128d safe = _mm_and_pd(s, in_range);
-    truncated = _mm_cvttpd_epi32(safe);
-    const __m128d frac = _mm_andnot_pd(magnitude, _mm_sub_pd(safe, _mm_cvtepi32_pd(truncated)));
-    const __m128d away = _mm_and_pd(_mm_cmpgt_pd(frac, tolerance), _mm_cmplt_pd(frac, _mm_sub_pd(_mm_set1_pd(1.0), tolerance)));
-    return _mm_and_pd(in_range, away);
+// An out-of-range lane is replaced by 0 before the conversion, which therefore never
+// overflows. The fraction s - trunc(s) is exact in float below 2^23.
+__m128 exact_lanes(__m128 q, __m128 s, __m128i& truncated) {
+    const __m128 tolerance = _mm_add_ps(_mm_mul_ps(_mm_add_ps(magnitude(q), magnitude(s)), _mm_set1_ps(0x1p-20f)),
+                                        _mm_set1_ps(0x1p-80f));
+    const __m128 in_range = _mm_cmplt_ps(magnitude(s), _mm_set1_ps(32768.0f));
+    const __m128 safe = _mm_and_ps(s, in_range);
+    truncated = _mm_cvttps_epi32(safe);
+    const __m128 frac = magnitude(_mm_sub_ps(safe, _mm_cvtepi32_ps(truncated)));
+    const __m128 away = _mm_and_ps(_mm_cmpgt_ps(frac, tolerance), _mm_cmplt_ps(frac, _mm_sub_ps(_mm_set1_ps(1.0f), tolerance)));
+    return _mm_and_ps(in_range, away);
 }
 
-__m128d tolerance_of(__m128d q, __m128d s) {
-    const __m128d magnitude = _mm_set1_pd(-0.0);
-    return _mm_mul_pd(_mm_add_pd(_mm_andnot_pd(magnitude, q), _mm_andnot_pd(magnitude, s)), _mm_set1_pd(0x1p-49));
+// x, y and z of four vertices (48 bytes: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3).
+void load_quad(const Vertex* v, __m128& x, __m128& y, __m128& z) {
+    const float* f = &v[0].x;
+    const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4), c = _mm_loadu_ps(f + 8);
+    x = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+    y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)), _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)),
+                       _MM_SHUFFLE(2, 0, 2, 0));
+    z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)), _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)),
+                       _MM_SHUFFLE(2, 0, 2, 0));
 }
 
-// Vertices v[0] and v[1] into out[0] and out[1]; false when a lane needs the scalar path.
+// Vertices v[0..3] into out[0..3]; false when a lane needs the scalar path.
 template <bool Perspective>
-bool project_pair(const Projector& p, const Vertex* v, ScreenPoint* out) {
-    const __m128d x = _mm_set_pd(v[1].x, v[0].x), y = _mm_set_pd(v[1].y, v[0].y);
-    __m128d inverse = _mm_set1_pd(1.0);
-    if constexpr (Perspective) inverse = _mm_div_pd(inverse, _mm_sub_pd(_mm_set_pd(v[1].z, v[0].z), _mm_set1_pd(p.oz)));
-    const __m128d k = _mm_set1_pd(p.k);
-    const __m128d qx = _mm_mul_pd(_mm_mul_pd(k, _mm_sub_pd(x, _mm_set1_pd(p.ox))), inverse);
-    const __m128d qy = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(y, _mm_set1_pd(p.oy)), k), inverse);
-    const __m128d sx = _mm_add_pd(qx, _mm_set1_pd(p.cx)), sy = _mm_add_pd(qy, _mm_set1_pd(p.cy));
+bool project_quad(const FloatProjector& p, const Vertex* v, ScreenPoint* out) {
+    __m128 x, y, z;
+    load_quad(v, x, y, z);
+    __m128 inverse = _mm_set1_ps(1.0f), tame = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    if constexpr (Perspective) {
+        const __m128 d = _mm_sub_ps(z, p.oz);
+        inverse = _mm_div_ps(inverse, d);
+        tame = _mm_and_ps(_mm_cmpge_ps(magnitude(d), _mm_set1_ps(0x1p-60f)), _mm_cmple_ps(magnitude(d), _mm_set1_ps(0x1p60f)));
+    }
+    const __m128 qx = _mm_mul_ps(_mm_mul_ps(p.k, _mm_sub_ps(x, p.ox)), inverse);
+    const __m128 qy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(y, p.oy), p.k), inverse);
     __m128i ix, iy;
-    const __m128d ok = _mm_and_pd(exact_lanes(sx, tolerance_of(qx, sx), ix), exact_lanes(sy, tolerance_of(qy, sy), iy));
-    // x0 y0 x1 y1 as 32-bit, then 16-bit: the exact lanes are inside the 16-bit range.
-    const __m128i points = _mm_packs_epi32(_mm_unpacklo_epi32(ix, iy), _mm_setzero_si128());
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), points);
-    return _mm_movemask_pd(ok) == 3;
+    const __m128 ok = _mm_and_ps(tame, _mm_and_ps(exact_lanes(qx, _mm_add_ps(qx, p.cx), ix),
+                                                  exact_lanes(qy, _mm_add_ps(qy, p.cy), iy)));
+    // x y pairs as 32-bit, then 16-bit: the exact lanes are inside the 16-bit range.
+    const __m128i points = _mm_packs_epi32(_mm_unpacklo_epi32(ix, iy), _mm_unpackhi_epi32(ix, iy));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), points);
+    return _mm_movemask_ps(ok) == 15;
 }
 
 template <bool Perspective>
 void project_all(const Projector& p, Body& body) {
+    const FloatProjector f(p);
     const int32_t n = body.vertex_count;
     int32_t i = 0;
-    for (; i + 1 < n; i += 2) {
-        if (project_pair<Perspective>(p, &body.vertices[i], &body.screen_points[i])) continue;
-        p.project_any(body.vertices[i], body.screen_points[i]);
-        p.project_any(body.vertices[i + 1], body.screen_points[i + 1]);
+    if (f.usable) {
+        for (; i + 3 < n; i += 4) {
+            if (project_quad<Perspective>(f, &body.vertices[i], &body.screen_points[i])) continue;
+            for (int j = 0; j < 4; ++j) p.project_any(body.vertices[i + j], body.screen_points[i + j]);
+        }
     }
-    if (i < n) p.project_any(body.vertices[i], body.screen_points[i]);
+    for (; i < n; ++i) p.project_any(body.vertices[i], body.screen_points[i]);
 }
 
 }  // namespace

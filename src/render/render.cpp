@@ -34,15 +34,16 @@ struct Scratch {
 
 Scratch scratch;
 
-// The corners of a face as draw_face gathers them, packed for screen_tiny_face: a
-// triangle repeats its first corner, which changes neither the work-area test nor the
-// pixels.
+// A screen point's x and y as the low and high halves of a 32-bit lane.
 inline int point_bits(const ScreenPoint* p) {
     int v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
+// The corners of a face as draw_face gathers them, packed for screen_tiny_face: a
+// triangle repeats its first corner, which changes neither the work-area test nor the
+// pixels.
 [[gnu::always_inline]] inline __m128i packed_face(const Body& body, const Face& face) {
     int16_t k[4];
     std::memcpy(k, &face.corners, sizeof k);
@@ -195,23 +196,7 @@ void draw_depth_list() {
     const Body* bodies = scene_state.table.bodies;
     const SortEntry* entries = rs.sort_entries;
     const int32_t count = rs.sort_count;
-    // The list jumps between bodies: ask for each face record well ahead, and for its
-    // corners' screen points once the record has had time to arrive.
-    constexpr int32_t FACE_AHEAD = 24, POINTS_AHEAD = 12;
     for (int32_t i = 0; i < count; ++i) {
-        if (i + FACE_AHEAD < count) {
-            const SortEntry& f = entries[i + FACE_AHEAD];
-            _mm_prefetch(reinterpret_cast<const char*>(&bodies[f.body_index].faces[f.face_index]), _MM_HINT_T0);
-        }
-        if (i + POINTS_AHEAD < count) {
-            const SortEntry& p = entries[i + POINTS_AHEAD];
-            const Body& b = bodies[p.body_index];
-            const Face& face = b.faces[p.face_index];
-            for (int c = 0; c < 4; ++c) {
-                const int16_t k = c < 3 || face.corner_count == 4 ? face.corners[c] : face.corners[0];
-                _mm_prefetch(reinterpret_cast<const char*>(&b.screen_points[k]), _MM_HINT_T0);
-            }
-        }
         const SortEntry& e = entries[i];
         const Body& body = bodies[e.body_index];
         run.draw(body, body.faces[e.face_index]);
@@ -221,9 +206,11 @@ void draw_depth_list() {
 
 }  // namespace
 
+// gfx_bar over the work area, with the faster bar of the same pixels.
 void clear_work_area() {
     const WorkArea& wa = ui_state.work_area;
-    gfx_bar(wa.left, wa.top, wa.right, wa.bottom, ui_state.colors.background);
+    screen_set_fill_color(ui_state.colors.background);
+    screen_bar_fast(wa.left, wa.top, wa.right, wa.bottom);
 }
 
 void draw_render_time(uint32_t ticks) {
@@ -285,10 +272,12 @@ void render_scene() {
         message_box(300, 200, NO_OBJECT_MESSAGE);
         return;
     }
-    // Every body is projected before anything reads its screen points, and no step reads
-    // another body's: so each body is projected just before its own faces are looked
-    // at, while its vertices are still in the cache. The pictures, points and list are
-    // those of projecting every body first.
+    // Projection writes only the body's own screen points and reads nothing the other
+    // steps write. So each body is projected just before its own faces are looked at,
+    // while its vertices are still in the cache: in the per-body modes right before it
+    // is drawn, in the sorted modes as its faces are listed (the list is drawn only when
+    // every body is done). The points, list and pictures are those of projecting every
+    // body first.
     const uint32_t t0 = clock_ticks();
     const RenderMode mode = render_state.view.mode;
     if (mode == RenderMode::Color || mode == RenderMode::WireFrame) {

@@ -34,25 +34,30 @@ Vertex unit_axis(const Vertex& a) {
 
 // One turn of a plane of every vertex: (a, b) becomes (a c - b s, a s + b c), with a and
 // b the two coordinates the axis moves. Each product of two floats is exact in double
-// (48 significant bits), so each new coordinate is its exact value rounded once, as in
-// extended precision; double_rounds_like_extended tells when the float of the double
-// is the float of the extended value. The two coordinates go through SSE2 together;
-// a vertex where the test fails for either is turned by the extended-precision rotate.
+// (48 significant bits), so each new coordinate is its exact value x rounded once: r in
+// double, e in extended precision. Rounding to float changes only at the float
+// midpoints (and the overflow threshold, which behaves as one), and every midpoint is
+// a double and an extended number. A midpoint strictly between x and r (or x and e)
+// would be nearer to x than r (or e), so none lies there; and e can only be a midpoint
+// when x is within half an extended ulp of one, in which case r is that midpoint too.
+// So when r is not a midpoint, float(r) == float(x) == float(e). Zero is exact in both
+// (a nonzero exact difference never rounds to zero) with the same sign. Two vertices
+// go through SSE2 together; a vertex where the test fails for either coordinate is
+// turned by the extended-precision rotate.
 //
-// SSE2 form of double_rounds_like_extended for both lanes: a lane passes when it is zero,
-// or when its exponent lies in the normal float range and its low 29 bits are not a
-// float midpoint's 0x10000000.
-__m128d rounds_like_extended(__m128d r) {
-    const __m128i bits = _mm_castpd_si128(r);
-    const __m128i low = _mm_and_si128(bits, _mm_set1_epi64x(0x1FFFFFFF));
-    const __m128i midpoint = _mm_cmpeq_epi32(low, _mm_set1_epi64x(0x10000000));
-    // Each 64-bit lane is a midpoint when its low dword compares equal (the high one is zero).
-    const __m128i tie = _mm_shuffle_epi32(midpoint, _MM_SHUFFLE(2, 2, 0, 0));
-    const __m128i field = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(bits, 20), _mm_set1_epi32(0x7FF)), _mm_set1_epi32(1023 - 126));
+// The test on the four coordinates of two vertices at once: a lane passes when it is
+// zero, or when its exponent lies in the normal float range and its low 29 bits are
+// not a float midpoint's 0x10000000 (NaN, infinities and values outside the normal
+// float range are refused). Bits 0-1 of the result are the first vertex's.
+[[gnu::always_inline]] inline int rounding_verdicts(__m128d first, __m128d second) {
+    const __m128i low = _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(first), _mm_castpd_ps(second), _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i high = _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(first), _mm_castpd_ps(second), _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m128i tie = _mm_cmpeq_epi32(_mm_and_si128(low, _mm_set1_epi32(0x1FFFFFFF)), _mm_set1_epi32(0x10000000));
+    const __m128i field = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(high, 20), _mm_set1_epi32(0x7FF)), _mm_set1_epi32(1023 - 126));
     const __m128i normal = _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), field), _mm_cmplt_epi32(field, _mm_set1_epi32(253)));
-    const __m128i wide = _mm_shuffle_epi32(normal, _MM_SHUFFLE(3, 3, 1, 1));  // the high dwords' verdict
-    const __m128d fine = _mm_castsi128_pd(_mm_andnot_si128(tie, wide));
-    return _mm_or_pd(fine, _mm_cmpeq_pd(r, _mm_setzero_pd()));
+    const __m128i zero = _mm_and_si128(_mm_cmpeq_epi32(low, _mm_setzero_si128()),
+                                       _mm_cmpeq_epi32(_mm_and_si128(high, _mm_set1_epi32(0x7FFFFFFF)), _mm_setzero_si128()));
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_andnot_si128(tie, normal), zero)));
 }
 
 // Coordinate 0, 1 or 2 of a vertex.
@@ -63,24 +68,81 @@ float& coordinate(Vertex& v) {
     else return v.z;
 }
 
+// The turn of one vertex's pair: (a c, b c) + (-(b s), a s), the products exact, one
+// rounding each.
+template <int A, int B>
+__m128d turned(Vertex& v, __m128d c, __m128d s) {
+    const __m128d ab = _mm_cvtps_pd(_mm_set_ps(0.0f, 0.0f, coordinate<B>(v), coordinate<A>(v)));
+    const __m128d sb_sa = _mm_mul_pd(_mm_shuffle_pd(ab, ab, 1), s);
+    return _mm_add_pd(_mm_mul_pd(ab, c), _mm_xor_pd(sb_sa, _mm_set_pd(0.0, -0.0)));
+}
+
+template <int A, int B>
+void store_pair(Vertex& v, __m128d t) {
+    const __m128 out = _mm_cvtpd_ps(t);
+    coordinate<A>(v) = _mm_cvtss_f32(out);
+    coordinate<B>(v) = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
+}
+
+// The two coordinates of a vertex when they are next to each other in memory.
+template <int A>
+__m128 load_neighbours(Vertex& v) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&coordinate<A>(v))));
+}
+
+template <int A>
+void store_neighbours(Vertex& v, __m128 pair) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&coordinate<A>(v)), _mm_castps_si128(pair));
+}
+
+// The turn about x or z, whose two coordinates are neighbours: two vertices at a time.
+template <int A>
+void turn_neighbours(Body& body, void (*exact_rotate)(Vertex&)) {
+    const __m128d c = _mm_set1_pd(render_state.view.cos_angle), s = _mm_set1_pd(render_state.view.sin_angle);
+    const __m128d sign = _mm_set_pd(0.0, -0.0);
+    const int32_t n = body.vertex_count;
+    int32_t i = 0;
+    for (; i + 1 < n; i += 2) {
+        Vertex& v = body.vertices[i];
+        Vertex& w = body.vertices[i + 1];
+        const __m128 pairs = _mm_movelh_ps(load_neighbours<A>(v), load_neighbours<A>(w));
+        const __m128d pv = _mm_cvtps_pd(pairs), pw = _mm_cvtps_pd(_mm_movehl_ps(pairs, pairs));
+        const __m128d tv = _mm_add_pd(_mm_mul_pd(pv, c), _mm_xor_pd(_mm_mul_pd(_mm_shuffle_pd(pv, pv, 1), s), sign));
+        const __m128d tw = _mm_add_pd(_mm_mul_pd(pw, c), _mm_xor_pd(_mm_mul_pd(_mm_shuffle_pd(pw, pw, 1), s), sign));
+        const int verdicts = rounding_verdicts(tv, tw);
+        if (verdicts == 15) {
+            const __m128 out = _mm_movelh_ps(_mm_cvtpd_ps(tv), _mm_cvtpd_ps(tw));
+            store_neighbours<A>(v, out);
+            store_neighbours<A>(w, _mm_movehl_ps(out, out));
+            continue;
+        }
+        if ((verdicts & 3) == 3) store_neighbours<A>(v, _mm_cvtpd_ps(tv));
+        else exact_rotate(v);
+        if ((verdicts & 12) == 12) store_neighbours<A>(w, _mm_cvtpd_ps(tw));
+        else exact_rotate(w);
+    }
+    if (i < n) {
+        Vertex& v = body.vertices[i];
+        const __m128d t = turned<A, A + 1>(v, c, s);
+        if ((rounding_verdicts(t, t) & 3) == 3) store_neighbours<A>(v, _mm_cvtpd_ps(t));
+        else exact_rotate(v);
+    }
+}
+
 template <int A, int B>
 void turn_plane(Body& body, void (*exact_rotate)(Vertex&)) {
     const __m128d c = _mm_set1_pd(render_state.view.cos_angle), s = _mm_set1_pd(render_state.view.sin_angle);
-    const __m128d signs = _mm_set_pd(1.0, -1.0);
-    for (int32_t i = 0; i < body.vertex_count; ++i) {
+    const int32_t n = body.vertex_count;
+    for (int32_t i = 0; i < n; i += 2) {
         Vertex& v = body.vertices[i];
-        float& a = coordinate<A>(v);
-        float& b = coordinate<B>(v);
-        const __m128d ab = _mm_cvtps_pd(_mm_set_ps(0.0f, 0.0f, b, a));
-        // (a c, b c) + (-(b s), a s): the products exact, one rounding each.
-        const __m128d turned = _mm_add_pd(_mm_mul_pd(ab, c), _mm_mul_pd(_mm_mul_pd(_mm_shuffle_pd(ab, ab, 1), s), signs));
-        if (_mm_movemask_pd(rounds_like_extended(turned)) == 3) {
-            const __m128 out = _mm_cvtpd_ps(turned);
-            a = _mm_cvtss_f32(out);
-            b = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
-        } else {
-            exact_rotate(v);
-        }
+        Vertex& w = body.vertices[i + 1 < n ? i + 1 : i];  // an odd last vertex pairs with itself
+        const __m128d tv = turned<A, B>(v, c, s), tw = turned<A, B>(w, c, s);
+        const int verdicts = rounding_verdicts(tv, tw);
+        if ((verdicts & 3) == 3) store_pair<A, B>(v, tv);
+        else exact_rotate(v);
+        if (&w == &v) break;
+        if ((verdicts & 12) == 12) store_pair<A, B>(w, tw);
+        else exact_rotate(w);
     }
 }
 
@@ -162,9 +224,9 @@ void apply_matrix(Vertex& v, const Matrix3& m) {
 
 void rotate_body(Body& body, char code) {
     switch (code) {
-    case 'x': turn_plane<1, 2>(body, rotate_vertex_x); break;
+    case 'x': turn_neighbours<1>(body, rotate_vertex_x); break;
     case 'y': turn_plane<0, 2>(body, rotate_vertex_y); break;
-    case 'z': turn_plane<0, 1>(body, rotate_vertex_z); break;
+    case 'z': turn_neighbours<0>(body, rotate_vertex_z); break;
     case 'r': {
         turn_about_axis(body, build_axis_matrix(render_state.view.axis));
         break;

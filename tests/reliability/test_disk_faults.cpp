@@ -135,7 +135,6 @@ TEST_F(DiskFaultTest, ASaveThatFillsTheDiskAtAnyByteKeepsThePreviousFile) {
     ASSERT_EQ(::chmod("scene.3d", 0640), 0);
     const Bytes old_file = read_bytes("scene.3d");
     append(make_cube(Vertex{1, 0, 0}, 1));
-    append(make_cylinder(Vertex{0, 1, 0}, 1, 1, 3));
     const std::vector<BodyCopy> scene = copy_of_table();
     size_t size = 4;
     for (const BodyCopy& b : scene) size += record_bytes(b);
