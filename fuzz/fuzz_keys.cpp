@@ -125,8 +125,8 @@ long open_files() { return static_cast<long>(entries_of("/proc/self/fd").size())
 void write_scene_file() {
     const std::string path = fuzz.scratch + "/" + SCENE_FILE;
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr || std::fwrite(fuzz.scene_file.data(), 1, fuzz.scene_file.size(), file) != fuzz.scene_file.size() ||
-        std::fclose(file) != 0) {
+    const std::vector<uint8_t>& bytes = fuzz.scene_file;
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
         fail("cannot write " + path);
     }
 }

@@ -9,6 +9,9 @@
 // step moves y and the pixel of row j lies in column floor((2 j a + b) / (2 b)). Solid
 // lines are drawn from these runs; patterned ones, whose pixels count along the line,
 // with the plain stepping.
+//
+// Spans. The crossings of screen_fill_poly, kept as exact fractions, with their ceil and
+// floor found by a multiplication that is exact for numbers of the screen's size.
 #include "platform/face_spans.h"
 
 #include <emmintrin.h>

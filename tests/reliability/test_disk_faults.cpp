@@ -82,7 +82,9 @@ FILE* open_faulty(FaultyReader& reader) {
     return fopencookie(&reader, "rb", cookie_io_functions_t{faulty_read, nullptr, nullptr, nullptr});
 }
 
-size_t record_bytes(const BodyCopy& b) { return 4 + 12 * static_cast<size_t>(b.vertex_count) + 10 * static_cast<size_t>(b.face_count); }
+size_t record_bytes(const BodyCopy& b) {
+    return 4 + 12 * static_cast<size_t>(b.vertex_count) + 10 * static_cast<size_t>(b.face_count);
+}
 
 // A clean program over a busy screen in a folder of its own, with the pictures of the
 // messages of the File menu.
