@@ -101,9 +101,22 @@ void draw_stroked_text(int x, int y, const char* text) {
         if (const StrokedGlyph* glyph = stroked_glyph(c)) collect_glyph(x, y, origin, *glyph, pixels);
         origin += advance_units(c);
     }
-    std::sort(pixels.begin(), pixels.end());
-    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
-    for (const Pixel& p : pixels) screen_plot(p.second, p.first);
+    if (pixels.empty()) return;
+    // A mask over the pixels' bounding box drops the repeats; plotting it row by row
+    // keeps the order of sorted (y, x) pairs.
+    int top = pixels[0].first, bottom = top, left = pixels[0].second, right = left;
+    for (const Pixel& p : pixels) {
+        top = std::min(top, p.first);
+        bottom = std::max(bottom, p.first);
+        left = std::min(left, p.second);
+        right = std::max(right, p.second);
+    }
+    const size_t width = static_cast<size_t>(right - left) + 1;
+    std::vector<uint8_t> mask(width * (static_cast<size_t>(bottom - top) + 1), 0);
+    for (const Pixel& p : pixels) mask[static_cast<size_t>(p.first - top) * width + static_cast<size_t>(p.second - left)] = 1;
+    for (size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i] != 0) screen_plot(left + static_cast<int>(i % width), top + static_cast<int>(i / width));
+    }
 }
 
 }  // namespace

@@ -10,15 +10,14 @@ constexpr size_t IMAGE_HEADER = 4;
 
 size_t row_bytes(long width) { return static_cast<size_t>((width + 1) / 2); }
 
-uint8_t read_pixel(int x, int y) { return screen_get_pixel(x, y); }
-
-uint8_t combine(uint8_t old, uint8_t src, int operation) {
-    switch (operation) {
-        case PUT_XOR: return old ^ src;
-        case PUT_OR: return old | src;
-        case PUT_AND: return old & src;
-        case PUT_NOT: return static_cast<uint8_t>(~src & 15);
-        default: return src;
+// Puts the image pixels first..last-1 of one packed row at dst, combining each with
+// the pixel under it; the operation is a template argument so that the row loop is one
+// plain pass.
+template <typename Combine>
+void put_row(uint8_t* dst, const uint8_t* packed, long first, long last, Combine combine) {
+    for (long ix = first; ix < last; ++ix, ++dst) {
+        const uint8_t src = (ix & 1) ? (packed[ix / 2] & 15) : (packed[ix / 2] >> 4);
+        *dst = static_cast<uint8_t>(combine(*dst, src));
     }
 }
 
@@ -46,13 +45,22 @@ void screen_get_image(int left, int top, int right, int bottom, void* buf, size_
     out[1] = static_cast<uint8_t>(w >> 8);
     out[2] = static_cast<uint8_t>(h & 0xFF);
     out[3] = static_cast<uint8_t>(h >> 8);
+    // Pixels off the screen read as 0; only the part of each row on the screen is read.
+    const long first = std::clamp<long>(-long{left}, 0, w);
+    const long last = std::clamp<long>(long{SCREEN_WIDTH} - left, first, w);
     uint8_t* row = out + IMAGE_HEADER;
     for (long y = 0; y < h; ++y, row += rb) {
         std::memset(row, 0, rb);
-        for (long x = 0; x < w; ++x) {
-            const uint8_t p = read_pixel(static_cast<int>(left + x), static_cast<int>(top + y));
-            row[x / 2] |= static_cast<uint8_t>((x & 1) ? p : p << 4);
+        const long sy = top + y;
+        if (sy < 0 || sy >= SCREEN_HEIGHT) continue;
+        const uint8_t* src = screen.pixels[sy];
+        long x = first;
+        if ((x & 1) != 0 && x < last) {
+            row[x / 2] = src[left + x];
+            ++x;
         }
+        for (; x + 1 < last; x += 2) row[x / 2] = static_cast<uint8_t>(src[left + x] << 4 | src[left + x + 1]);
+        if (x < last) row[x / 2] = static_cast<uint8_t>(src[left + x] << 4);
     }
 }
 
@@ -63,16 +71,20 @@ void screen_put_image(int x, int y, const void* buf, size_t capacity, int operat
     long h = in[2] | (in[3] << 8);
     const size_t rb = row_bytes(w);
     if (rb > 0) h = std::min<long>(h, static_cast<long>((capacity - IMAGE_HEADER) / rb));
+    const long first = std::clamp<long>(-long{x}, 0, w);
+    const long last = std::clamp<long>(long{SCREEN_WIDTH} - x, first, w);
     const uint8_t* row = in + IMAGE_HEADER;
     for (long iy = 0; iy < h; ++iy, row += rb) {
         const long sy = y + iy;
         if (sy < 0 || sy >= SCREEN_HEIGHT) continue;
-        for (long ix = 0; ix < w; ++ix) {
-            const long sx = x + ix;
-            if (sx < 0 || sx >= SCREEN_WIDTH) continue;
-            const uint8_t src = (ix & 1) ? (row[ix / 2] & 15) : (row[ix / 2] >> 4);
-            uint8_t& p = screen.pixels[sy][sx];
-            p = combine(p, src, operation);
+        uint8_t* dst = screen.pixels[sy] + (x + first);
+        const uint8_t* packed = row;
+        switch (operation) {
+            case PUT_XOR: put_row(dst, packed, first, last, [](uint8_t o, uint8_t s) { return o ^ s; }); break;
+            case PUT_OR: put_row(dst, packed, first, last, [](uint8_t o, uint8_t s) { return o | s; }); break;
+            case PUT_AND: put_row(dst, packed, first, last, [](uint8_t o, uint8_t s) { return o & s; }); break;
+            case PUT_NOT: put_row(dst, packed, first, last, [](uint8_t, uint8_t s) { return ~s & 15; }); break;
+            default: put_row(dst, packed, first, last, [](uint8_t, uint8_t s) { return s; }); break;
         }
     }
 }
