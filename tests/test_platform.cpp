@@ -215,35 +215,44 @@ TEST_F(Platform, ImagesNeverOverrunTheirBlock) {
     heap_free(whole);
 }
 
-// An image cut by any edge, at odd and even offsets: every pixel off the screen is
-// saved as 0, and a put changes exactly the pixels on the screen under the image.
+// An image cut by any edge, at odd and even offsets, wide enough for the sixteen-pixel
+// blocks: every pixel off the screen is saved as 0, and a put combines exactly the
+// pixels on the screen under the image, in every operation.
 TEST_F(Platform, ImagesCutByTheEdgesKeepEveryPixel) {
     struct CutCase { int left, top, put_x, put_y; };
-    const CutCase cases[] = {{-3, -2, 0, 0}, {-4, 5, 633, 474}, {633, 474, -3, -1},
-                             {634, 10, 100, 101}, {7, 8, 631, 3}, {100, 100, -6, 476}};
-    const int w = 11, h = 7;
+    const CutCase cases[] = {{-3, -2, 0, 0}, {-4, 5, 603, 474}, {603, 474, -3, -1},
+                             {634, 10, 100, 101}, {7, 8, 601, 3}, {100, 100, -36, 476}};
+    struct OpCase { int16_t op; int (*combine)(int old, int saved); };
+    const OpCase ops[] = {{GFX_PUT_COPY, [](int, int s) { return s; }},
+                          {GFX_PUT_XOR, [](int o, int s) { return o ^ s; }},
+                          {GFX_PUT_OR, [](int o, int s) { return o | s; }},
+                          {GFX_PUT_AND, [](int o, int s) { return o & s; }},
+                          {GFX_PUT_NOT, [](int, int s) { return ~s & 15; }}};
+    const int w = 41, h = 5;
     for (const CutCase& c : cases) {
-        screen_reset();
-        fill_screen_pattern();
-        void* image = heap_alloc(gfx_image_size(0, 0, w - 1, h - 1));
-        ASSERT_NE(image, nullptr);
-        gfx_get_image(c.left, c.top, c.left + w - 1, c.top + h - 1, image);
-        const ScreenCopy before = copy_screen();
-        const auto old_pixel = [&before](int x, int y) -> int {
-            const bool on = x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT;
-            return on ? before.pixels[static_cast<size_t>(y) * SCREEN_WIDTH + static_cast<size_t>(x)] : 0;
-        };
-        gfx_put_image(c.put_x, c.put_y, image, GFX_PUT_XOR);
-        for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-            for (int x = 0; x < SCREEN_WIDTH; ++x) {
-                const int ix = x - c.put_x, iy = y - c.put_y;
-                const bool under = ix >= 0 && ix < w && iy >= 0 && iy < h;
-                const int saved = under ? old_pixel(c.left + ix, c.top + iy) : 0;
-                ASSERT_EQ(screen_get_pixel(x, y), old_pixel(x, y) ^ saved)
-                    << "at " << x << "," << y << " for the image at " << c.left << "," << c.top;
+        for (const OpCase& op : ops) {
+            screen_reset();
+            fill_screen_pattern();
+            void* image = heap_alloc(gfx_image_size(0, 0, w - 1, h - 1));
+            ASSERT_NE(image, nullptr);
+            gfx_get_image(c.left, c.top, c.left + w - 1, c.top + h - 1, image);
+            const ScreenCopy before = copy_screen();
+            const auto old_pixel = [&before](int x, int y) -> int {
+                const bool on = x >= 0 && x < SCREEN_WIDTH && y >= 0 && y < SCREEN_HEIGHT;
+                return on ? before.pixels[static_cast<size_t>(y) * SCREEN_WIDTH + static_cast<size_t>(x)] : 0;
+            };
+            gfx_put_image(c.put_x, c.put_y, image, op.op);
+            for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+                for (int x = 0; x < SCREEN_WIDTH; ++x) {
+                    const int ix = x - c.put_x, iy = y - c.put_y;
+                    const bool under = ix >= 0 && ix < w && iy >= 0 && iy < h;
+                    const int expected = under ? op.combine(old_pixel(x, y), old_pixel(c.left + ix, c.top + iy)) : old_pixel(x, y);
+                    ASSERT_EQ(screen_get_pixel(x, y), expected) << "at " << x << "," << y << " for the image at "
+                                                                << c.left << "," << c.top << ", operation " << op.op;
+                }
             }
+            heap_free(image);
         }
-        heap_free(image);
     }
 }
 

@@ -73,8 +73,9 @@ Pixel stroke_pixel(int x, int y, int origin, StrokePoint p) {
     return {y + floor_div(p.y - CAP_TOP + 1, STROKE_SCALE), x + floor_div(origin + p.x, STROKE_SCALE)};
 }
 
-void collect_glyph(int x, int y, int origin, const StrokedGlyph& glyph, std::vector<Pixel>& out) {
-    const auto plot = [&out](int px, int py) { out.emplace_back(py, px); };
+// Calls plot(x, y) for every pixel of the glyph's strokes.
+template <typename Plot>
+void stroke_glyph(int x, int y, int origin, const StrokedGlyph& glyph, const Plot& plot) {
     bool pen_down = false;
     Pixel last{};
     for (int i = 0; i < glyph.count; ++i) {
@@ -91,16 +92,25 @@ void collect_glyph(int x, int y, int origin, const StrokedGlyph& glyph, std::vec
     }
 }
 
-// Every stroke pixel is plotted once, even where strokes meet or cross, so that text in
-// XOR mode shows whole strokes.
-void draw_stroked_text(int x, int y, const char* text) {
-    std::vector<Pixel> pixels;
+template <typename Plot>
+void stroke_text(int x, int y, const char* text, const Plot& plot) {
     int origin = 0;
     for (size_t i = 0, n = text_length(text); i < n; ++i) {
         const unsigned char c = byte_at(text, i);
-        if (const StrokedGlyph* glyph = stroked_glyph(c)) collect_glyph(x, y, origin, *glyph, pixels);
+        if (const StrokedGlyph* glyph = stroked_glyph(c)) stroke_glyph(x, y, origin, *glyph, plot);
         origin += advance_units(c);
     }
+}
+
+// In XOR mode every stroke pixel is plotted once, even where strokes meet or cross, so
+// that the text shows whole strokes; in copy mode a second plot changes nothing.
+void draw_stroked_text(int x, int y, const char* text) {
+    if (screen.write_mode == WRITE_COPY) {
+        stroke_text(x, y, text, screen_plot);
+        return;
+    }
+    std::vector<Pixel> pixels;
+    stroke_text(x, y, text, [&pixels](int px, int py) { pixels.emplace_back(py, px); });
     if (pixels.empty()) return;
     // A mask over the pixels' bounding box drops the repeats; plotting it row by row
     // keeps the order of sorted (y, x) pairs.

@@ -1,4 +1,6 @@
 // Saving screen rectangles into buffers and putting them back.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,15 +12,68 @@ constexpr size_t IMAGE_HEADER = 4;
 
 size_t row_bytes(long width) { return static_cast<size_t>((width + 1) / 2); }
 
-// Puts the image pixels first..last-1 of one packed row at dst, combining each with
-// the pixel under it; the operation is a template argument so that the row loop is one
-// plain pass.
-template <typename Combine>
-void put_row(uint8_t* dst, const uint8_t* packed, long first, long last, Combine combine) {
-    for (long ix = first; ix < last; ++ix, ++dst) {
-        const uint8_t src = (ix & 1) ? (packed[ix / 2] & 15) : (packed[ix / 2] >> 4);
-        *dst = static_cast<uint8_t>(combine(*dst, src));
+// The pixels of an image row are packed two to a byte, the left one in the high half.
+// Both directions go sixteen pixels (eight bytes) at a time where a row allows it.
+
+// Packs the pixels of image columns first..last-1 into the image row; column x lies
+// at line[left + x] of the screen row.
+void get_row(uint8_t* row, const uint8_t* line, long left, long first, long last) {
+    long x = first;
+    if ((x & 1) != 0 && x < last) {
+        row[x / 2] = line[left + x];
+        ++x;
     }
+    for (; x + 16 <= last; x += 16) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&line[left + x]));
+        const __m128i high = _mm_and_si128(_mm_slli_epi16(pixels, 4), _mm_set1_epi16(0x00F0));
+        const __m128i bytes = _mm_or_si128(high, _mm_srli_epi16(pixels, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x / 2), _mm_packus_epi16(bytes, bytes));
+    }
+    for (; x + 1 < last; x += 2) row[x / 2] = static_cast<uint8_t>(line[left + x] << 4 | line[left + x + 1]);
+    if (x < last) row[x / 2] = static_cast<uint8_t>(line[left + x] << 4);
+}
+
+// The put operations on one pixel and on sixteen.
+struct Copy {
+    static uint8_t one(uint8_t, uint8_t s) { return s; }
+    static __m128i many(__m128i, __m128i s) { return s; }
+};
+struct Xor {
+    static uint8_t one(uint8_t o, uint8_t s) { return o ^ s; }
+    static __m128i many(__m128i o, __m128i s) { return _mm_xor_si128(o, s); }
+};
+struct Or {
+    static uint8_t one(uint8_t o, uint8_t s) { return o | s; }
+    static __m128i many(__m128i o, __m128i s) { return _mm_or_si128(o, s); }
+};
+struct And {
+    static uint8_t one(uint8_t o, uint8_t s) { return o & s; }
+    static __m128i many(__m128i o, __m128i s) { return _mm_and_si128(o, s); }
+};
+struct Not {
+    static uint8_t one(uint8_t, uint8_t s) { return static_cast<uint8_t>(~s & 15); }
+    static __m128i many(__m128i, __m128i s) { return _mm_andnot_si128(s, _mm_set1_epi8(15)); }
+};
+
+// Puts the image columns first..last-1 of one packed row on the screen row line, column
+// ix at line[x + ix], each combined with the pixel under it.
+template <typename Op>
+void put_row(uint8_t* line, long x, const uint8_t* packed, long first, long last) {
+    const auto pixel = [packed](long ix) { return static_cast<uint8_t>((ix & 1) ? (packed[ix / 2] & 15) : (packed[ix / 2] >> 4)); };
+    long ix = first;
+    if ((ix & 1) != 0 && ix < last) {
+        line[x + ix] = Op::one(line[x + ix], pixel(ix));
+        ++ix;
+    }
+    for (; ix + 16 <= last; ix += 16) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(packed + ix / 2));
+        const __m128i low = _mm_set1_epi8(15);
+        const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low);
+        const __m128i pixels = _mm_unpacklo_epi8(high, _mm_and_si128(bytes, low));
+        auto* at = reinterpret_cast<__m128i*>(&line[x + ix]);
+        _mm_storeu_si128(at, Op::many(_mm_loadu_si128(at), pixels));
+    }
+    for (; ix < last; ++ix) line[x + ix] = Op::one(line[x + ix], pixel(ix));
 }
 
 }  // namespace
@@ -53,14 +108,7 @@ void screen_get_image(int left, int top, int right, int bottom, void* buf, size_
         std::memset(row, 0, rb);
         const long sy = top + y;
         if (sy < 0 || sy >= SCREEN_HEIGHT) continue;
-        const uint8_t* src = screen.pixels[sy];
-        long x = first;
-        if ((x & 1) != 0 && x < last) {
-            row[x / 2] = src[left + x];
-            ++x;
-        }
-        for (; x + 1 < last; x += 2) row[x / 2] = static_cast<uint8_t>(src[left + x] << 4 | src[left + x + 1]);
-        if (x < last) row[x / 2] = static_cast<uint8_t>(src[left + x] << 4);
+        get_row(row, screen.pixels[sy], left, first, last);
     }
 }
 
@@ -77,14 +125,13 @@ void screen_put_image(int x, int y, const void* buf, size_t capacity, int operat
     for (long iy = 0; iy < h; ++iy, row += rb) {
         const long sy = y + iy;
         if (sy < 0 || sy >= SCREEN_HEIGHT) continue;
-        uint8_t* dst = screen.pixels[sy] + (x + first);
-        const uint8_t* packed = row;
+        uint8_t* line = screen.pixels[sy];
         switch (operation) {
-            case PUT_XOR: put_row(dst, packed, first, last, [](uint8_t o, uint8_t s) { return o ^ s; }); break;
-            case PUT_OR: put_row(dst, packed, first, last, [](uint8_t o, uint8_t s) { return o | s; }); break;
-            case PUT_AND: put_row(dst, packed, first, last, [](uint8_t o, uint8_t s) { return o & s; }); break;
-            case PUT_NOT: put_row(dst, packed, first, last, [](uint8_t, uint8_t s) { return ~s & 15; }); break;
-            default: put_row(dst, packed, first, last, [](uint8_t, uint8_t s) { return s; }); break;
+            case PUT_XOR: put_row<Xor>(line, x, row, first, last); break;
+            case PUT_OR: put_row<Or>(line, x, row, first, last); break;
+            case PUT_AND: put_row<And>(line, x, row, first, last); break;
+            case PUT_NOT: put_row<Not>(line, x, row, first, last); break;
+            default: put_row<Copy>(line, x, row, first, last); break;
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "gfx/gfx.h"
@@ -24,12 +25,20 @@
 
 namespace {
 
+// A face of the depth list ready to draw, see DrawRecords.
+struct alignas(16) FaceRecord {
+    int32_t lanes[4];
+};
+constexpr int OUTSIDE_RECORD = -1;
+
 // Working room kept from one render to the next, so that a frame allocates nothing
 // once the largest scene has been drawn. It holds no state: every render overwrites
 // what it reads.
 struct Scratch {
     std::vector<SortEntry> sort;
     std::vector<uint8_t> visible;
+    std::vector<FaceRecord> records;  // per face of the scene, see DrawRecords
+    std::vector<int32_t> first_face;  // per body, its first face's place in records
 };
 
 Scratch scratch;
@@ -100,6 +109,19 @@ public:
         draw_general(body, face, paint);
     }
 
+    // draw() with the face's record (see DrawRecords) in place of its corners.
+    [[gnu::always_inline]] void draw_record(const Body& body, const Face& face, __m128i record) {
+        if (_mm_cvtsi128_si32(record) == OUTSIDE_RECORD) return;
+        const uint8_t paint = Style == FillFaceColor ? static_cast<uint8_t>(_mm_extract_epi16(record, 0) >> 11) : paint_;
+        const __m128i corners = _mm_and_si128(record, _mm_set_epi32(-1, -1, -1, 0xFFFF07FF));
+        drawn_ = true;
+        last_paint_ = paint;
+        if (screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_, paint)) return;
+        draw_general(body, face, paint);
+    }
+
+    const FaceDrawer& drawer() const { return drawer_; }
+
     void finish() const {
         if (drawn_) set_colors(last_paint_);
     }
@@ -128,6 +150,49 @@ private:
     bool drawn_ = false;
 };
 
+// The records of the faces in the depth list, written as the list is built: the
+// corners packed as for screen_tiny_face, with the colour in bits 11-14 of the first x,
+// or OUTSIDE_RECORD for a face draw_face leaves out (a corner outside the work area).
+// A record is read by the draw that follows in the same render, from the same screen
+// points, work area and faces. Used only while the work area lies on the screen, so
+// that every corner of a drawn face has x below 640 and y below 480 and the colour bits
+// and the marker (its y would be -1) cannot be corners.
+class DrawRecords {
+public:
+    explicit DrawRecords(const BodyTable& table) {
+        first.resize(static_cast<size_t>(table.body_count));
+        int32_t total = 0;
+        for (int16_t j = 0; j < table.body_count; ++j) {
+            first[static_cast<size_t>(j)] = total;
+            total += table.bodies[j].face_count;
+        }
+        if (records.size() < static_cast<size_t>(total)) records.resize(static_cast<size_t>(total));
+    }
+
+    // The records of the listed faces of one body, its n entries from listed on.
+    void write(const Body& body, int16_t body_index, const SortEntry* listed, int32_t n) {
+        FaceRecord* out = records.data() + first[static_cast<size_t>(body_index)];
+        for (int32_t i = 0; i < n; ++i) {
+            const Face& face = body.faces[listed[i].face_index];
+            const __m128i corners = packed_face(body, face);
+            const __m128i record = drawer.inside(face, corners)
+                                       ? _mm_or_si128(corners, _mm_cvtsi32_si128((face.color & 15) << 11))
+                                       : _mm_set1_epi32(OUTSIDE_RECORD);
+            _mm_store_si128(reinterpret_cast<__m128i*>(&out[listed[i].face_index]), record);
+        }
+    }
+
+    const FaceRecord* address(const SortEntry& e) const {
+        return &records[static_cast<size_t>(first[static_cast<size_t>(e.body_index)] + e.face_index)];
+    }
+    __m128i of(const SortEntry& e) const { return _mm_load_si128(reinterpret_cast<const __m128i*>(address(e))); }
+
+private:
+    FaceDrawer drawer;
+    std::vector<FaceRecord>& records = scratch.records;
+    std::vector<int32_t>& first = scratch.first_face;
+};
+
 // Room for a depth list of total entries. When the held array has that size already
 // it is kept: freeing it and taking a block of the same size would change nothing but
 // its address, as the budget is the same before and after and the request cannot
@@ -151,7 +216,7 @@ void project_all() {
 // hold it. With projecting, each body is also projected just before its faces are
 // listed, while its vertices are at hand (the listing does not read screen points, so
 // this gives the same points and list as projecting every body first).
-bool rebuild_depth_list(bool projecting) {
+bool rebuild_depth_list(bool projecting, DrawRecords* records) {
     BodyTable& table = scene_state.table;
     int64_t total = 0;
     for (int16_t j = 0; j < table.body_count; ++j) total += table.bodies[j].face_count;
@@ -165,7 +230,9 @@ bool rebuild_depth_list(bool projecting) {
     int32_t count = 0;
     for (int16_t j = 0; j < table.body_count; ++j) {
         if (projecting) project_body_fast(table.bodies[j]);
-        count += append_visible_faces(table.bodies[j], j, entries + count);
+        const int32_t listed = append_visible_faces(table.bodies[j], j, entries + count);
+        if (records != nullptr) records->write(table.bodies[j], j, entries + count, listed);
+        count += listed;
     }
     sort_far_to_near(entries, count, scratch.sort);
     rs.sort_count = count;
@@ -189,17 +256,48 @@ void draw_all_faces(const Body& body) {
     run.finish();
 }
 
+// The depth list visits the faces of all bodies in depth order, so nearly every face
+// and its corners are a cache miss: they are fetched some faces ahead, the face first
+// and its corners once the face has arrived. Prefetches change no result.
+constexpr int32_t FACE_AHEAD = 16;
+constexpr int32_t POINTS_AHEAD = 8;
+constexpr int32_t RECORD_AHEAD = 8;
+
+inline void prefetch_face(const Body* bodies, const SortEntry& e) {
+    __builtin_prefetch(bodies[e.body_index].faces + e.face_index);
+}
+
+// The first and third corners: the second and fourth lie beside them in a generated
+// mesh's rows of vertices.
+inline void prefetch_points(const Body* bodies, const SortEntry& e) {
+    const Body& body = bodies[e.body_index];
+    const Face& face = body.faces[e.face_index];
+    __builtin_prefetch(body.screen_points + static_cast<uint16_t>(face.corners[0]));
+    __builtin_prefetch(body.screen_points + static_cast<uint16_t>(face.corners[2]));
+}
+
 template <int Style>
-void draw_depth_list() {
+void draw_depth_list(const DrawRecords* records) {
     const RenderState& rs = render_state;
     FaceRun<Style> run;
     const Body* bodies = scene_state.table.bodies;
     const SortEntry* entries = rs.sort_entries;
     const int32_t count = rs.sort_count;
-    for (int32_t i = 0; i < count; ++i) {
-        const SortEntry& e = entries[i];
-        const Body& body = bodies[e.body_index];
-        run.draw(body, body.faces[e.face_index]);
+    if (records != nullptr) {
+        for (int32_t i = 0; i < count; ++i) {
+            if (i + RECORD_AHEAD < count) __builtin_prefetch(records->address(entries[i + RECORD_AHEAD]));
+            const SortEntry& e = entries[i];
+            const Body& body = bodies[e.body_index];
+            run.draw_record(body, body.faces[e.face_index], records->of(e));
+        }
+    } else {
+        for (int32_t i = 0; i < count; ++i) {
+            if (i + FACE_AHEAD < count) prefetch_face(bodies, entries[i + FACE_AHEAD]);
+            if (i + POINTS_AHEAD < count) prefetch_points(bodies, entries[i + POINTS_AHEAD]);
+            const SortEntry& e = entries[i];
+            const Body& body = bodies[e.body_index];
+            run.draw(body, body.faces[e.face_index]);
+        }
     }
     run.finish();
 }
@@ -228,15 +326,22 @@ namespace {
 // rebuilds the list, body by body as it lists their faces.
 void sorted_pipeline(bool projecting) {
     RenderState& rs = render_state;
-    if (rs.view.resort != 0 && !rebuild_depth_list(projecting)) {
-        message_box(300, 200, NO_SORT_SPACE_MESSAGE);
-        return;
+    // A rebuilt list is drawn from the records written as it was built, when the
+    // inline face path can draw them.
+    std::optional<DrawRecords> records;
+    if (rs.view.resort != 0) {
+        if (FaceDrawer().tiny_style >= 0) records.emplace(scene_state.table);
+        if (!rebuild_depth_list(projecting, records ? &*records : nullptr)) {
+            message_box(300, 200, NO_SORT_SPACE_MESSAGE);
+            return;
+        }
     }
     if (projecting && rs.view.resort == 0) project_all();
     rs.view.resort = 0;
     clear_work_area();
-    if (rs.view.mode == RenderMode::Color) draw_depth_list<FillFaceColor>();
-    else draw_depth_list<FillBackground>();
+    const DrawRecords* r = records ? &*records : nullptr;
+    if (rs.view.mode == RenderMode::Color) draw_depth_list<FillFaceColor>(r);
+    else draw_depth_list<FillBackground>(r);
 }
 
 }  // namespace
