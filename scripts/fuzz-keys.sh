@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer) and types arbitrary keys at the whole program for a
 # bounded time, on a corpus seeded with the key scripts of the tests.
 #   scripts/fuzz-keys.sh [seconds] [processes]      (60 seconds and 1 process by default)
-# With more than one process, libFuzzer's fork mode runs that many over one corpus.
+# With more than one process, that many fuzzers run side by side over one corpus, each
+# for the whole time, and the script prints the inputs they ran in all.
 # The build and the growing corpus live in build-fuzz/ (KV_FUZZ_BUILD_DIR to change
 # it); an input that breaks the program is written there as crash-*, leak-* or
 # timeout-* and the script fails. Every run of the program works in a private scratch
@@ -22,7 +23,17 @@ mkdir -p "$dir/keys-corpus"
 "$dir/fuzz_key_seeds" "$dir/keys-corpus" tests/e2e tests/reliability
 options=(-max_total_time="$seconds" -timeout=20 -max_len=1024 -print_final_stats=1
          -artifact_prefix="$dir/")
-if [ "$processes" -gt 1 ]; then options+=(-fork="$processes"); fi
+# The workers write their logs (fuzz-N.log) into the current folder.
+if [ "$processes" -gt 1 ]; then options+=(-jobs="$processes" -workers="$processes"); fi
+cd "$dir"
+rm -f fuzz-*.log
+status=0
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-  "$dir/fuzz_keys" "${options[@]}" "$dir/keys-corpus"
+  "$dir/fuzz_keys" "${options[@]}" "$dir/keys-corpus" || status=$?
+if [ "$processes" -gt 1 ]; then
+  total=$(cat fuzz-*.log | awk '/stat::number_of_executed_units/ { sum += $2 } END { print sum + 0 }')
+  echo "fuzz-keys: $total inputs in $processes processes of $seconds seconds"
+  if [ "$status" -ne 0 ]; then grep -l -E "ERROR|fuzz_keys:" fuzz-*.log | xargs -r tail -n 40; fi
+fi
+exit "$status"
