@@ -9,6 +9,8 @@
 # it); an input that breaks the program is written there as crash-*, leak-* or
 # timeout-* and the script fails. Every run of the program works in a private scratch
 # folder under $TMPDIR (or /tmp), which it can never leave: see fuzz/fuzz_keys.cpp.
+# KV_FUZZ_TIMEOUT sets the seconds one input may take (20 by default); a long run that
+# shares the machine with other work may want more, so a busy moment is no false alarm.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -21,7 +23,7 @@ cmake --build "$dir" -j"$(nproc)" --target fuzz_keys fuzz_key_seeds
 dir=$(realpath "$dir")
 mkdir -p "$dir/keys-corpus"
 "$dir/fuzz_key_seeds" "$dir/keys-corpus" tests/e2e tests/reliability
-options=(-max_total_time="$seconds" -timeout=20 -max_len=1024 -print_final_stats=1
+options=(-max_total_time="$seconds" -timeout="${KV_FUZZ_TIMEOUT:-20}" -max_len=1024 -print_final_stats=1
          -artifact_prefix="$dir/")
 # The workers write their logs (fuzz-N.log) into the current folder.
 if [ "$processes" -gt 1 ]; then options+=(-jobs="$processes" -workers="$processes"); fi
