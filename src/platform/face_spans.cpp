@@ -226,8 +226,23 @@ void fill_face_spans(const FaceCorners& f, int ymin, int ymax) {
         }
         edges[count++] = Edge{y0, y1, x0, x1 - x0, y1 - y0};
     }
-    for (int i = 1; i < f.n; ++i) {
-        for (int k = i; k > 0 && heights[k] < heights[k - 1]; --k) std::swap(heights[k], heights[k - 1]);
+    // A sorting network on whole values: swapping neighbours in memory makes the
+    // compiler store two heights at once and load them back shifted, which stalls.
+    const auto order = [&heights](int i, int j) {
+        const int lo = std::min(heights[i], heights[j]), hi = std::max(heights[i], heights[j]);
+        heights[i] = lo;
+        heights[j] = hi;
+    };
+    if (f.n == 4) {
+        order(0, 1);
+        order(2, 3);
+        order(0, 2);
+        order(1, 3);
+        order(1, 2);
+    } else {
+        order(0, 1);
+        order(1, 2);
+        order(0, 1);
     }
     const uint8_t paint = screen.fill_color;
     for (int h = 0; h + 1 < f.n; ++h) {
