@@ -3,6 +3,7 @@
 // renders of many random scenes in every mode.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -669,5 +670,20 @@ TEST(FaceRaster, LinesAreThePlainBresenhamLines) {
                 }
             }
         }
+    }
+    // Lines across the whole screen, whose lengths reach the largest divisors.
+    const Region all{0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1};
+    std::vector<std::array<int, 4>> long_lines;
+    for (int y = 0; y < SCREEN_HEIGHT; y += 7) long_lines.push_back({0, 0, SCREEN_WIDTH - 1, y});
+    for (int x = 0; x < SCREEN_WIDTH; x += 7) long_lines.push_back({SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, x, 0});
+    for (const auto& l : long_lines) {
+        apply(Pen{9, 0, 0xFFFF, WRITE_COPY});
+        paint(all, 3);
+        screen_line(l[0], l[1], l[2], l[3]);
+        copy_pixels(all, plain);
+        paint(all, 3);
+        screen_line_fast(l[0], l[1], l[2], l[3]);
+        copy_pixels(all, fast);
+        ASSERT_EQ(plain, fast) << "from " << l[0] << "," << l[1] << " to " << l[2] << "," << l[3];
     }
 }

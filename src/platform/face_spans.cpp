@@ -26,15 +26,15 @@
 
 namespace {
 
-// floor(num / den) for 0 <= num < 2^20 and 1 <= den < 2^10, as (num m) >> 40 with
+// floor(num / den) for 0 <= num < 2^20 and 1 <= den < 2^11, as (num m) >> 40 with
 // m = floor(2^40 / den) + 1. The product overshoots num / den by less than
 // num / 2^40 < 2^-20, and a fraction of denominator den below the next integer is at
-// least 1 / den >= 2^-10 away from it, so the floor is exact. On the screen every
-// numerator below stays under 640 * 960 + 960 < 2^20 and every denominator under 960.
+// least 1 / den > 2^-11 away from it, so the floor is exact. On the screen every
+// numerator below stays under 640 * 960 + 960 < 2^20 and every denominator under 1280.
 struct Reciprocals {
-    uint64_t m[1 << 10];
+    uint64_t m[1 << 11];
     Reciprocals() : m{} {
-        for (uint64_t d = 1; d < (1 << 10); ++d) m[d] = (uint64_t{1} << 40) / d + 1;
+        for (uint64_t d = 1; d < (1 << 11); ++d) m[d] = (uint64_t{1} << 40) / d + 1;
     }
 };
 
@@ -92,14 +92,18 @@ inline void fill_run(uint8_t* row, int from, int to, uint8_t value) {
     _mm_storeu_si128(p, _mm_or_si128(_mm_andnot_si128(mask, v), _mm_and_si128(mask, _mm_set1_epi8(static_cast<char>(value)))));
 }
 
+// From this many pixels a row on, a line that steps x every time is drawn run by run;
+// below it, pixel by pixel.
+constexpr int LONG_RUNS = 8;
+
 void solid_line(int x1, int y1, int x2, int y2, uint8_t ink) {
     const int a = std::abs(x2 - x1), b = std::abs(y2 - y1);
-    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     if (b == 0) {
         fill_bytes(&screen.pixels[y1][std::min(x1, x2)], a + 1, ink);
         return;
     }
-    if (a >= b) {
+    if (a >= LONG_RUNS * b) {
+        const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
         int first = 0;
         for (int j = 0; j <= b; ++j) {
             const int last = j == b ? a : floor_div((2 * j + 1) * a + 2 * b - 1, 2 * b) - 1;
@@ -109,14 +113,17 @@ void solid_line(int x1, int y1, int x2, int y2, uint8_t ink) {
         }
         return;
     }
-    // Column floor((2 j a + b) / (2 b)) of row j, each found by itself (no chain of
-    // carries from row to row).
-    uint8_t* row = &screen.pixels[y1][x1];
-    const int step = sy * SCREEN_WIDTH;
-    if (sx > 0) {
-        for (int j = 0, num = b; j <= b; ++j, num += 2 * a, row += step) row[floor_div(num, 2 * b)] = ink;
-    } else {
-        for (int j = 0, num = b; j <= b; ++j, num += 2 * a, row += step) row[-floor_div(num, 2 * b)] = ink;
+    // Pixel by pixel along the major axis, the minor coordinate of each step found by
+    // itself (no chain of carries): one loop for every direction, with no branch on
+    // the slope or the signs, which change from line to line.
+    const bool steep = b > a;
+    const int major = steep ? b : a, minor = steep ? a : b;
+    const int step_x = x1 < x2 ? 1 : -1, step_y = y1 < y2 ? SCREEN_WIDTH : -SCREEN_WIDTH;
+    const int major_step = steep ? step_y : step_x, minor_step = steep ? step_x : step_y;
+    const uint64_t m = reciprocals.m[2 * major];
+    uint8_t* const start = &screen.pixels[y1][x1];
+    for (int i = 0, num = major; i <= major; ++i, num += 2 * minor) {
+        start[i * major_step + static_cast<int>((static_cast<uint64_t>(num) * m) >> 40) * minor_step] = ink;
     }
 }
 
