@@ -17,6 +17,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -119,11 +120,13 @@ void solid_line(int x1, int y1, int x2, int y2, uint8_t ink) {
     const bool steep = b > a;
     const int major = steep ? b : a, minor = steep ? a : b;
     const int step_x = x1 < x2 ? 1 : -1, step_y = y1 < y2 ? SCREEN_WIDTH : -SCREEN_WIDTH;
-    const int major_step = steep ? step_y : step_x, minor_step = steep ? step_x : step_y;
-    const uint64_t m = reciprocals.m[2 * major];
+    const ptrdiff_t major_step = steep ? step_y : step_x, minor_step = steep ? step_x : step_y;
+    const int den = 2 * major;
+    const uint64_t m = reciprocals.m[den];
     uint8_t* const start = &screen.pixels[y1][x1];
     for (int i = 0, num = major; i <= major; ++i, num += 2 * minor) {
-        start[i * major_step + static_cast<int>((static_cast<uint64_t>(num) * m) >> 40) * minor_step] = ink;
+        const auto j = static_cast<ptrdiff_t>((static_cast<uint64_t>(num) * m) >> 40);
+        start[i * major_step + j * minor_step] = ink;
     }
 }
 
