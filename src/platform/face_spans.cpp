@@ -7,8 +7,9 @@
 // when 2 (i + 1) b >= (2 j + 1) a. Row j therefore holds the steps
 // ceil((2 j - 1) a / (2 b)) .. ceil((2 j + 1) a / (2 b)) - 1, one run. When b > a every
 // step moves y and the pixel of row j lies in column floor((2 j a + b) / (2 b)). Solid
-// lines are drawn from these runs; patterned ones, whose pixels count along the line,
-// with the plain stepping.
+// lines that are nearly level are drawn from these runs, all others pixel by pixel
+// from the two formulas for a pixel's row or column; patterned ones, whose pixels count
+// along the line, with the plain stepping.
 //
 // Spans. The crossings of screen_fill_poly, kept as exact fractions, with their ceil and
 // floor found by a multiplication that is exact for numbers of the screen's size.
