@@ -125,6 +125,8 @@ void solid_line(int x1, int y1, int x2, int y2, uint8_t ink) {
     const int den = 2 * major;
     const uint64_t m = reciprocals.m[den];
     uint8_t* const start = &screen.pixels[y1][x1];
+    // Four pixels an iteration: the loop's own counting is a good part of its work.
+#pragma GCC unroll 4
     for (int i = 0, num = major; i <= major; ++i, num += 2 * minor) {
         const auto j = static_cast<ptrdiff_t>((static_cast<uint64_t>(num) * m) >> 40);
         start[i * major_step + j * minor_step] = ink;
