@@ -286,12 +286,6 @@ void screen_line_fast(int x1, int y1, int x2, int y2) {
 }
 
 void screen_bar_fast(int left, int top, int right, int bottom) {
-    if (left > right) std::swap(left, right);
-    if (top > bottom) std::swap(top, bottom);
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, SCREEN_WIDTH - 1);
-    bottom = std::min(bottom, SCREEN_HEIGHT - 1);
-    if (left > right) return;
+    if (!screen_clip_bar(left, top, right, bottom)) return;
     for (int y = top; y <= bottom; ++y) fill_bytes(&screen.pixels[y][left], right - left + 1, screen.fill_color);
 }

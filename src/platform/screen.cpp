@@ -56,16 +56,19 @@ void screen_plot(int x, int y) {
     p = screen.write_mode == WRITE_XOR ? static_cast<uint8_t>(p ^ screen.color) : screen.color;
 }
 
-void screen_bar(int left, int top, int right, int bottom) {
+bool screen_clip_bar(int& left, int& top, int& right, int& bottom) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     left = std::max(left, 0);
     top = std::max(top, 0);
     right = std::min(right, SCREEN_WIDTH - 1);
     bottom = std::min(bottom, SCREEN_HEIGHT - 1);
-    for (int y = top; y <= bottom; ++y) {
-        if (left <= right) std::memset(&screen.pixels[y][left], screen.fill_color, right - left + 1);
-    }
+    return left <= right && top <= bottom;
+}
+
+void screen_bar(int left, int top, int right, int bottom) {
+    if (!screen_clip_bar(left, top, right, bottom)) return;
+    for (int y = top; y <= bottom; ++y) std::memset(&screen.pixels[y][left], screen.fill_color, right - left + 1);
 }
 
 int screen_text_width(const char* text) { return font_text_width(screen.font, text); }

@@ -44,6 +44,8 @@ void screen_set_font(int font);
 void screen_put_pixel(int x, int y, int color);
 void screen_line(int x1, int y1, int x2, int y2);
 void screen_rectangle(int left, int top, int right, int bottom);
+// Orders a bar's corners and cuts it to the screen; false when nothing of it is left.
+bool screen_clip_bar(int& left, int& top, int& right, int& bottom);
 void screen_bar(int left, int top, int right, int bottom);
 void screen_fill_poly(int n, const int16_t* points);  // points: x0, y0, x1, y1, ...
 void screen_draw_poly(int n, const int16_t* points);

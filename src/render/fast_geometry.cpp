@@ -213,14 +213,21 @@ int depth_quad(const Lanes& v, float* depths) {
     return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_and_si128(normal, clear), zero)));
 }
 
-// The entry of a visible face, its depth from the double path or the definition.
-void append(const Body& body, int16_t body_index, int32_t k, const Delta& sight, SortEntry* entries, int32_t& count) {
-    float depth;
-    if (!depth_of(sight, depth)) {
-        ++guard_counts.depths;
-        depth = face_depth(body, body.faces[k]);
+// The faces from the first on, one at a time: each visible one is entered with its
+// depth from the double path or the definition.
+template <bool Perspective>
+void list_one_by_one(const Body& body, int16_t body_index, int32_t first, SortEntry* entries, int32_t& count) {
+    const Vertex observer = render_state.view.observer;
+    for (int32_t k = first; k < body.face_count; ++k) {
+        const Face& face = body.faces[k];
+        if (!visible_in_double<Perspective>(body, face, observer)) continue;
+        float depth;
+        if (!depth_of(minus(body.vertices[face.corners[0]], observer), depth)) {
+            ++guard_counts.depths;
+            depth = face_depth(body, face);
+        }
+        entries[count++] = SortEntry{depth, static_cast<int16_t>(k), body_index};
     }
-    entries[count++] = SortEntry{depth, static_cast<int16_t>(k), body_index};
 }
 
 // The perspective list: the faces four at a time, their depths with their visibility.
@@ -248,20 +255,13 @@ int32_t listed_perspective(const Body& body, int16_t body_index, SortEntry* entr
             }
         }
     }
-    for (; k < n; ++k) {
-        const Face& face = body.faces[k];
-        if (visible_in_double<true>(body, face, observer)) append(body, body_index, k, minus(body.vertices[face.corners[0]], observer), entries, count);
-    }
+    list_one_by_one<true>(body, body_index, k, entries, count);
     return count;
 }
 
 int32_t listed_parallel(const Body& body, int16_t body_index, SortEntry* entries) {
-    const Vertex observer = render_state.view.observer;
     int32_t count = 0;
-    for (int32_t k = 0; k < body.face_count; ++k) {
-        const Face& face = body.faces[k];
-        if (visible_in_double<false>(body, face, observer)) append(body, body_index, k, minus(body.vertices[face.corners[0]], observer), entries, count);
-    }
+    list_one_by_one<false>(body, body_index, 0, entries, count);
     return count;
 }
 

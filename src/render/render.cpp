@@ -120,8 +120,6 @@ public:
         draw_general(body, face, paint);
     }
 
-    const FaceDrawer& drawer() const { return drawer_; }
-
     void finish() const {
         if (drawn_) set_colors(last_paint_);
     }
