@@ -647,6 +647,27 @@ TEST_F(FastPipeline, DepthsNextToAFloatTieTakeTheExtendedSum) {
     EXPECT_EQ(guard_counts.depths, 2u);  // the tie went to the definition both times
 }
 
+TEST(FaceRaster, BarsAreThePlainBars) {
+    // The work area's frame, bars that leave gaps of every size around the limit of
+    // the one-block path, bars cut by the screen's edges, one row, corners given
+    // either way round; the whole screen is compared, so bytes between the rows count.
+    const int bars[][4] = {{4, 36, 635, 458}, {0, 0, 639, 479},   {0, 10, 607, 20},  {1, 10, 608, 20},
+                           {3, 10, 639, 12},  {0, 470, 639, 479}, {5, 5, 600, 400},  {-20, -5, 700, 900},
+                           {635, 458, 4, 36}, {10, 100, 630, 100}, {320, 0, 320, 479}, {700, 10, 800, 20}};
+    const Region all{0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1};
+    std::vector<uint8_t> plain, fast;
+    for (const auto& b : bars) {
+        screen_set_fill_color(12);
+        paint(all, 5);
+        screen_bar(b[0], b[1], b[2], b[3]);
+        copy_pixels(all, plain);
+        paint(all, 5);
+        screen_bar_fast(b[0], b[1], b[2], b[3]);
+        copy_pixels(all, fast);
+        ASSERT_EQ(plain, fast) << b[0] << "," << b[1] << " " << b[2] << "," << b[3];
+    }
+}
+
 TEST(FaceRaster, LinesAreThePlainBresenhamLines) {
     // Every direction and length up to 36 pixels, from a point in the open and from
     // corners of the screen, solid and dotted.

@@ -285,7 +285,23 @@ void screen_line_fast(int x1, int y1, int x2, int y2) {
     else screen_line(x1, y1, x2, y2);
 }
 
+// Between the rows of a bar nearly as wide as the screen lie only a few bytes that it
+// leaves alone; then the bar is set as one block, which the string store of memset
+// writes faster than row by row, and those bytes are put back as they were.
+constexpr int MAX_BAR_GAP = 32;
+
 void screen_bar_fast(int left, int top, int right, int bottom) {
     if (!screen_clip_bar(left, top, right, bottom)) return;
-    for (int y = top; y <= bottom; ++y) fill_bytes(&screen.pixels[y][left], right - left + 1, screen.fill_color);
+    const int width = right - left + 1, gap = SCREEN_WIDTH - width;
+    if (gap > MAX_BAR_GAP || top == bottom) {
+        for (int y = top; y <= bottom; ++y) fill_bytes(&screen.pixels[y][left], width, screen.fill_color);
+        return;
+    }
+    // The gap after row y runs from right + 1 on to left - 1 of row y + 1.
+    static uint8_t kept[SCREEN_HEIGHT][MAX_BAR_GAP];
+    uint8_t* const pixels = &screen.pixels[0][0];
+    const auto gap_after = [&](int y) { return pixels + y * SCREEN_WIDTH + right + 1; };
+    for (int y = top; y < bottom; ++y) std::memcpy(kept[y], gap_after(y), static_cast<size_t>(gap));
+    std::memset(pixels + top * SCREEN_WIDTH + left, screen.fill_color, static_cast<size_t>((bottom - top) * SCREEN_WIDTH + width));
+    for (int y = top; y < bottom; ++y) std::memcpy(gap_after(y), kept[y], static_cast<size_t>(gap));
 }

@@ -117,9 +117,10 @@ void load_quad(const Vertex* v, __m128& x, __m128& y, __m128& z) {
                        _MM_SHUFFLE(2, 0, 2, 0));
 }
 
-// Vertices v[0..3] into out[0..3]; false when a lane needs the scalar path.
+// Vertices v[0..3] into out[0..3]; the mask of the lanes that need the scalar path
+// (the others hold their exact points).
 template <bool Perspective>
-bool project_quad(const FloatProjector& p, const Vertex* v, ScreenPoint* out) {
+int project_quad(const FloatProjector& p, const Vertex* v, ScreenPoint* out) {
     __m128 x, y, z;
     load_quad(v, x, y, z);
     __m128 inverse = _mm_set1_ps(1.0f), tame = _mm_castsi128_ps(_mm_set1_epi32(-1));
@@ -136,7 +137,7 @@ bool project_quad(const FloatProjector& p, const Vertex* v, ScreenPoint* out) {
     // x y pairs as 32-bit, then 16-bit: the exact lanes are inside the 16-bit range.
     const __m128i points = _mm_packs_epi32(_mm_unpacklo_epi32(ix, iy), _mm_unpackhi_epi32(ix, iy));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), points);
-    return _mm_movemask_ps(ok) == 15;
+    return _mm_movemask_ps(ok) ^ 15;
 }
 
 template <bool Perspective>
@@ -146,8 +147,11 @@ void project_all(const Projector& p, Body& body) {
     int32_t i = 0;
     if (f.usable) {
         for (; i + 3 < n; i += 4) {
-            if (project_quad<Perspective>(f, &body.vertices[i], &body.screen_points[i])) continue;
-            for (int j = 0; j < 4; ++j) p.project_any(body.vertices[i + j], body.screen_points[i + j]);
+            const int doubtful = project_quad<Perspective>(f, &body.vertices[i], &body.screen_points[i]);
+            if (doubtful == 0) continue;
+            for (int j = 0; j < 4; ++j) {
+                if (doubtful & (1 << j)) p.project_any(body.vertices[i + j], body.screen_points[i + j]);
+            }
         }
     }
     for (; i < n; ++i) p.project_any(body.vertices[i], body.screen_points[i]);
