@@ -208,14 +208,7 @@ void screen_fill_face(const FaceCorners& face) {
         screen_fill_poly(packed(face, points), points);
         return;
     }
-    const Box b = box_of(face);
-    const int pattern = window_pattern();
-    if (pattern >= 0 && fits_window(b)) {
-        draw_small_face(face, b, true, pattern);
-        return;
-    }
-    fill_face_spans(face, b.ymin, b.ymax);
-    outline_face_lines(face);
+    screen_fill_face_past_tiny(face);
 }
 
 void screen_outline_face(const FaceCorners& face) {
@@ -229,6 +222,21 @@ void screen_outline_face(const FaceCorners& face) {
         screen_draw_poly(n + 1, points);
         return;
     }
+    screen_outline_face_past_tiny(face);
+}
+
+void screen_fill_face_past_tiny(const FaceCorners& face) {
+    const Box b = box_of(face);
+    const int pattern = window_pattern();
+    if (pattern >= 0 && fits_window(b)) {
+        draw_small_face(face, b, true, pattern);
+        return;
+    }
+    fill_face_spans(face, b.ymin, b.ymax);
+    outline_face_lines(face);
+}
+
+void screen_outline_face_past_tiny(const FaceCorners& face) {
     const Box b = box_of(face);
     const int pattern = window_pattern();
     if (pattern >= 0 && fits_window(b)) {

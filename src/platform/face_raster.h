@@ -25,6 +25,11 @@ void screen_fill_face(const FaceCorners& face);
 // outline in the current colour, line style and write mode.
 void screen_outline_face(const FaceCorners& face);
 
+// The same for a face with 3 or 4 corners, all on the screen, in copy mode, that
+// screen_tiny_face has not drawn: the callers that have made those tests go on here.
+void screen_fill_face_past_tiny(const FaceCorners& face);
+void screen_outline_face_past_tiny(const FaceCorners& face);
+
 // Exactly screen_line(x1, y1, x2, y2).
 void screen_line_fast(int x1, int y1, int x2, int y2);
 

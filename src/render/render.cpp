@@ -105,8 +105,11 @@ public:
         const uint8_t paint = Style == FillFaceColor ? static_cast<uint8_t>(face.color & 15) : paint_;
         drawn_ = true;
         last_paint_ = paint;
-        if (drawer_.tiny_style >= 0 && screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_, paint)) return;
-        draw_general(body, face, paint);
+        if (drawer_.tiny_style < 0) {
+            draw_general(body, face, paint);
+            return;
+        }
+        if (!screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_, paint)) draw_larger(body, face, paint);
     }
 
     // draw() with the face's record (see DrawRecords) in place of its corners.
@@ -116,8 +119,7 @@ public:
         const __m128i corners = _mm_and_si128(record, _mm_set_epi32(-1, -1, -1, 0xFFFF07FF));
         drawn_ = true;
         last_paint_ = paint;
-        if (screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_, paint)) return;
-        draw_general(body, face, paint);
+        if (!screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_, paint)) draw_larger(body, face, paint);
     }
 
     void finish() const {
@@ -125,16 +127,28 @@ public:
     }
 
 private:
-    [[gnu::noinline]] void draw_general(const Body& body, const Face& face, uint8_t paint) const {
-        set_colors(paint);
+    static FaceCorners corners_of(const Body& body, const Face& face) {
         FaceCorners c{face.corner_count, {}, {}};
         for (int i = 0; i < c.n; ++i) {
             const ScreenPoint s = body.screen_points[face.corners[i]];
             c.x[i] = s.x;
             c.y[i] = s.y;
         }
-        if constexpr (fill) screen_fill_face(c);
-        else screen_outline_face(c);
+        return c;
+    }
+
+    [[gnu::noinline]] void draw_general(const Body& body, const Face& face, uint8_t paint) const {
+        set_colors(paint);
+        if constexpr (fill) screen_fill_face(corners_of(body, face));
+        else screen_outline_face(corners_of(body, face));
+    }
+
+    // A face inside the work area, which lies on the screen, in copy mode (as
+    // tiny_style >= 0 says), that screen_tiny_face did not take.
+    [[gnu::noinline]] void draw_larger(const Body& body, const Face& face, uint8_t paint) const {
+        set_colors(paint);
+        if constexpr (fill) screen_fill_face_past_tiny(corners_of(body, face));
+        else screen_outline_face_past_tiny(corners_of(body, face));
     }
 
     void set_colors(uint8_t paint) const {
