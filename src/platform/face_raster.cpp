@@ -44,7 +44,8 @@ constexpr uint16_t DOTTED_PATTERN = 0x7070;
 // screen_fill_poly; horizontal edges cross no row.
 template <int W, class Mask>
 void build_edge(int x0, int y0, int x1, int y1, Mask* line, Mask& right, Mask& on) {
-    const auto bit = [](int x, int y) { return static_cast<Mask>(Mask{1} << (W * y + x)); };
+    // Every pixel of the edge lies in the window; the mask only says so to the analyser.
+    const auto bit = [](int x, int y) { return static_cast<Mask>(Mask{1} << ((W * y + x) & (W * W - 1))); };
     unsigned n = 0;
     for_each_line_pixel(x0, y0, x1, y1, [&](int x, int y) {
         line[0] |= bit(x, y);
