@@ -360,6 +360,74 @@ TEST_F(FastPipeline, RandomScenesInEveryModeGiveThePlainPictures) {
     }
 }
 
+namespace {
+
+// A clock that jumps about, so that each frame shows another time, of another width,
+// some of them wider than a small work area.
+uint32_t ticking = 1;
+uint32_t ticking_clock() { return ticking = ticking * 2654435761u + 12345u; }
+const Backend ticking_backend = {nothing, nothing, answer_wait, nothing, ticking_clock};
+
+// Renders twice from the same screen and flags: once as the program does, clearing only
+// what the last render drew where it can, and once with the screen marked as changed, so
+// that the clear sets all of the work area. Returns the first difference, or "".
+std::string render_with_and_without_last_picture() {
+    const ScreenState before = screen;
+    const uint8_t resort = render_state.view.resort;
+    const uint32_t rebuilds = render_state.sort_rebuilds, clock = ticking;
+    const int waits_before = waits;
+    render_scene();
+    const Outcome kept = outcome();
+    screen = before;
+    screen_changed();
+    render_state.view.resort = resort;
+    render_state.sort_rebuilds = rebuilds;
+    ticking = clock;
+    waits = waits_before;
+    render_scene();
+    return difference(kept, outcome());
+}
+
+}  // namespace
+
+TEST_F(FastPipeline, ClearingWhatTheLastFrameDrewGivesTheWholeClear) {
+    backend_install(&ticking_backend);
+    std::mt19937 rng(77);
+    const WorkArea areas[] = {{4, 635, 36, 458}, {0, 639, 0, 479}, {-30, 700, -12, 500}, {200, 300, 100, 180}, {300, 340, 200, 215}, {300, 340, 100, 300}};
+    for (int scene = 0; scene < 24; ++scene) {
+        SetUp();
+        backend_install(&ticking_backend);
+        const int bodies = 1 + static_cast<int>(rng() % 5);
+        for (int b = 0; b < bodies; ++b) body_table_append(random_body(rng, 3.0f));
+        ViewParams& view = render_state.view;
+        view.projection = static_cast<uint8_t>(rng() % 2);
+        view.observer = rng() % 3 == 0 ? Vertex{0, 0, uniform(rng, -2, 2)} : Vertex{0, 0, -8};
+        fill_screen_pattern();
+        for (int frame = 0; frame < 12; ++frame) {
+            view.mode = static_cast<RenderMode>(rng() % 6);
+            if (rng() % 2 != 0) view.resort = 1;
+            rotate_all("xyzr"[rng() % 4]);
+            // Between frames, now and then, what else changes the work area's pixels.
+            const int16_t x = static_cast<int16_t>(rng() % 640), y = static_cast<int16_t>(rng() % 480);
+            switch (rng() % 10) {
+                case 0: gfx_bar(x, y, static_cast<int16_t>(x + 20), static_cast<int16_t>(y + 9), 14); break;
+                case 1: gfx_put_pixel(x, y, 13); break;
+                case 2: gfx_line(0, y, 639, static_cast<int16_t>(479 - y), 12); break;
+                case 3: ui_state.colors.background = static_cast<int16_t>(rng() % 16); break;
+                case 4: ui_state.work_area = areas[rng() % 6]; break;
+                case 5: clear_work_area(); break;
+                case 6:
+                    screen.pixels[y][x] = 11;
+                    screen_changed();
+                    break;
+                default: break;
+            }
+            const std::string diff = render_with_and_without_last_picture();
+            ASSERT_EQ(diff, "") << "scene " << scene << " frame " << frame << " mode " << static_cast<int>(view.mode);
+        }
+    }
+}
+
 TEST_F(FastPipeline, TheBenchmarkSpheresGiveThePlainPictures) {
     // Three spheres as the benchmark's, faces of a pixel or two, next to the default
     // sphere's large faces: every mode, turned about x and about z.

@@ -62,7 +62,10 @@ int count_changed_outside(const ScreenCopy& before, const WorkArea& wa) {
     return n;
 }
 
-void restore_screen(const ScreenCopy& copy) { std::memcpy(screen.pixels, copy.pixels.data(), sizeof screen.pixels); }
+void restore_screen(const ScreenCopy& copy) {
+    std::memcpy(screen.pixels, copy.pixels.data(), sizeof screen.pixels);
+    screen_changed();
+}
 
 // The program as start-up leaves it, over a busy screen so that a pixel that should
 // have been cleared shows.

@@ -37,6 +37,7 @@ void fill_screen_pattern() {
             screen.pixels[y][x] = static_cast<uint8_t>((x * 7 + y * 3 + (x * y) % 5) & 15);
         }
     }
+    screen_changed();
 }
 
 int count_color(int x0, int y0, int x1, int y1, int color) {

@@ -203,6 +203,7 @@ bool drawn_tiny(const FaceCorners& face, bool fill) {
 const face_raster_detail::TinyTables face_raster_detail::tiny_tables = build_tiny_tables();
 
 void screen_fill_face(const FaceCorners& face) {
+    screen_changed();
     if (drawn_tiny(face, true)) return;
     if (!fast_drawable(face)) {
         int16_t points[8];
@@ -213,6 +214,7 @@ void screen_fill_face(const FaceCorners& face) {
 }
 
 void screen_outline_face(const FaceCorners& face) {
+    screen_changed();
     if (drawn_tiny(face, false)) return;
     if (!fast_drawable(face)) {
         int16_t points[10];
@@ -227,6 +229,7 @@ void screen_outline_face(const FaceCorners& face) {
 }
 
 void screen_fill_face_past_tiny(const FaceCorners& face) {
+    screen_changed();
     const Box b = box_of(face);
     const int pattern = window_pattern();
     if (pattern >= 0 && fits_window(b)) {
@@ -238,6 +241,7 @@ void screen_fill_face_past_tiny(const FaceCorners& face) {
 }
 
 void screen_outline_face_past_tiny(const FaceCorners& face) {
+    screen_changed();
     const Box b = box_of(face);
     const int pattern = window_pattern();
     if (pattern >= 0 && fits_window(b)) {

@@ -95,6 +95,7 @@ inline int screen_tiny_line_style() {
 template <bool Fill>
 [[gnu::always_inline]] inline bool screen_tiny_face(__m128i corners, int style, uint8_t ink, uint8_t paint) {
     using namespace face_raster_detail;
+    screen_changed();
     // The box: every 32-bit lane ends up holding (xmin, ymin) and (xmax, ymax).
     __m128i low = _mm_min_epi16(corners, _mm_shuffle_epi32(corners, _MM_SHUFFLE(1, 0, 3, 2)));
     low = _mm_min_epi16(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(2, 3, 0, 1)));

@@ -279,6 +279,7 @@ void outline_face_lines(const FaceCorners& f) {
 }
 
 void screen_line_fast(int x1, int y1, int x2, int y2) {
+    screen_changed();
     const bool on = static_cast<unsigned>(x1) < SCREEN_WIDTH && static_cast<unsigned>(y1) < SCREEN_HEIGHT &&
                     static_cast<unsigned>(x2) < SCREEN_WIDTH && static_cast<unsigned>(y2) < SCREEN_HEIGHT;
     if (on && screen.write_mode == WRITE_COPY) line_on_screen(x1, y1, x2, y2);
@@ -291,6 +292,7 @@ void screen_line_fast(int x1, int y1, int x2, int y2) {
 constexpr int MAX_BAR_GAP = 32;
 
 void screen_bar_fast(int left, int top, int right, int bottom) {
+    screen_changed();
     if (!screen_clip_bar(left, top, right, bottom)) return;
     const int width = right - left + 1, gap = SCREEN_WIDTH - width;
     if (gap > MAX_BAR_GAP || top == bottom) {

@@ -17,6 +17,7 @@ bool on_screen(int x, int y) { return x >= 0 && x < SCREEN_WIDTH && y >= 0 && y 
 }  // namespace
 
 void screen_reset() {
+    screen_changed();
     std::memset(screen.pixels, 0, sizeof screen.pixels);
     screen.color = 15;
     screen.fill_color = 15;
@@ -31,7 +32,10 @@ int screen_max_y() { return SCREEN_HEIGHT - 1; }
 
 uint8_t screen_get_pixel(int x, int y) { return on_screen(x, y) ? screen.pixels[y][x] : 0; }
 
-void screen_clear() { std::memset(screen.pixels, 0, sizeof screen.pixels); }
+void screen_clear() {
+    screen_changed();
+    std::memset(screen.pixels, 0, sizeof screen.pixels);
+}
 
 void screen_set_color(int color) { screen.color = low_nibble(color); }
 void screen_set_fill_color(int color) { screen.fill_color = low_nibble(color); }
@@ -47,10 +51,12 @@ void screen_set_write_mode(int mode) { screen.write_mode = mode == WRITE_XOR ? W
 void screen_set_font(int font) { screen.font = font == FONT_STROKED ? FONT_STROKED : FONT_BITMAP; }
 
 void screen_put_pixel(int x, int y, int color) {
+    screen_changed();
     if (on_screen(x, y)) screen.pixels[y][x] = low_nibble(color);
 }
 
 void screen_plot(int x, int y) {
+    screen_changed();
     if (!on_screen(x, y)) return;
     uint8_t& p = screen.pixels[y][x];
     p = screen.write_mode == WRITE_XOR ? static_cast<uint8_t>(p ^ screen.color) : screen.color;
@@ -67,6 +73,7 @@ bool screen_clip_bar(int& left, int& top, int& right, int& bottom) {
 }
 
 void screen_bar(int left, int top, int right, int bottom) {
+    screen_changed();
     if (!screen_clip_bar(left, top, right, bottom)) return;
     for (int y = top; y <= bottom; ++y) std::memset(&screen.pixels[y][left], screen.fill_color, right - left + 1);
 }
@@ -75,6 +82,7 @@ int screen_text_width(const char* text) { return font_text_width(screen.font, te
 int screen_text_height(const char* text) { return font_text_height(screen.font, text); }
 
 void screen_text(int x, int y, const char* text) {
+    screen_changed();
     // Text is drawn in copy mode whatever the write mode; only its strokes are set.
     const int mode = screen.write_mode;
     screen.write_mode = WRITE_COPY;

@@ -22,9 +22,14 @@ struct ScreenState {
     uint16_t line_pattern;
     int write_mode;       // WRITE_COPY or WRITE_XOR
     int font;             // FONT_BITMAP or FONT_STROKED
+    // Moves on with every call that may draw: while it stands still, the pixels do.
+    // Code that writes pixels itself calls screen_changed().
+    uint32_t changes;
 };
 
 extern ScreenState screen;
+
+inline void screen_changed() { ++screen.changes; }
 
 // Back to the state right after entering graphics mode: all black, colour 15,
 // solid lines, copy mode, bitmap font.

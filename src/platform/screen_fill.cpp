@@ -60,6 +60,7 @@ void fill_interior(int n, const int16_t* p) {
 }  // namespace
 
 void screen_fill_poly(int n, const int16_t* points) {
+    screen_changed();
     if (n <= 0) return;
     n = std::min(n, MAX_FILL_CORNERS);
     if (n >= 3) fill_interior(n, points);

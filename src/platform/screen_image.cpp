@@ -113,6 +113,7 @@ void screen_get_image(int left, int top, int right, int bottom, void* buf, size_
 }
 
 void screen_put_image(int x, int y, const void* buf, size_t capacity, int operation) {
+    screen_changed();
     if (buf == nullptr || capacity < IMAGE_HEADER) return;
     const auto* in = static_cast<const uint8_t*>(buf);
     const long w = in[0] | (in[1] << 8);

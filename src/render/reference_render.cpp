@@ -10,6 +10,7 @@
 #include "gfx/gfx.h"
 #include "platform/clock.h"
 #include "platform/heap.h"
+#include "platform/screen.h"
 #include "render/face.h"
 #include "render/render.h"
 #include "render/view.h"
@@ -19,6 +20,13 @@
 #include "ui/ui_state.h"
 
 namespace {
+
+// The whole work area in the background, every time.
+void clear_plain() {
+    const WorkArea& wa = ui_state.work_area;
+    screen_set_fill_color(ui_state.colors.background);
+    screen_bar(wa.left, wa.top, wa.right, wa.bottom);
+}
 
 // A face whose depth is not a number is taken as infinitely far, so that the order
 // stays a strict weak ordering whatever the coordinates hold.
@@ -63,7 +71,7 @@ void render_sorted_plain() {
         return;
     }
     rs.view.resort = 0;
-    clear_work_area();
+    clear_plain();
     const int style = static_cast<int>(rs.view.mode);
     for (int32_t i = 0; i < rs.sort_count; ++i) {
         const SortEntry& e = rs.sort_entries[i];
@@ -111,7 +119,7 @@ void reference_render_scene() {
     if (mode == RenderMode::Color || mode == RenderMode::WireFrame) {
         render_sorted_plain();
     } else {
-        clear_work_area();
+        clear_plain();
         for (int16_t j = 0; j < table.body_count; ++j) render_convex_plain(table.bodies[j]);
     }
     draw_render_time(clock_ticks() - t0);

@@ -6,6 +6,8 @@
 // order, face after face, is the plain one.
 #include "render/render.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -42,6 +44,55 @@ struct Scratch {
 };
 
 Scratch scratch;
+
+// A rectangle of the screen, empty while left > right.
+struct DrawnBox {
+    int left = 1, top = 1, right = 0, bottom = 0;
+
+    bool empty() const { return left > right || top > bottom; }
+    void add(int l, int t, int r, int b) {
+        if (empty()) {
+            *this = DrawnBox{l, t, r, b};
+            return;
+        }
+        left = std::min(left, l);
+        top = std::min(top, t);
+        right = std::max(right, r);
+        bottom = std::max(bottom, b);
+    }
+};
+
+// The work area as the last render left it: the background everywhere outside box.
+// It says so only while the screen's change count is the one it was taken at (nothing
+// has been drawn since) and the work area and background are those it was taken with;
+// then the next clear need set only the box, which gives the same pixels as setting
+// all of the work area. In Movie Maker a frame thereby clears what the frame before it
+// drew rather than the whole work area.
+struct LeftPicture {
+    bool valid = false;
+    uint32_t changes = 0;
+    WorkArea area{};
+    int16_t background = 0;
+    DrawnBox box;
+
+    bool holds() const {
+        const WorkArea& wa = ui_state.work_area;
+        return valid && changes == screen.changes && area.left == wa.left && area.top == wa.top &&
+               area.right == wa.right && area.bottom == wa.bottom && background == ui_state.colors.background;
+    }
+};
+
+LeftPicture left_picture;
+
+// What the render under way has drawn since it cleared the work area. Every face it
+// draws has all its corners in the work area (FaceDrawer::inside) and all its pixels,
+// filled or outlined, within the box of its corners.
+struct FrameDrawing {
+    bool cleared = false;
+    DrawnBox drawn;
+};
+
+FrameDrawing frame_drawing;
 
 // A screen point's x and y as the low and high halves of a 32-bit lane.
 inline int point_bits(const ScreenPoint* p) {
@@ -105,6 +156,7 @@ public:
         const uint8_t paint = Style == FillFaceColor ? static_cast<uint8_t>(face.color & 15) : paint_;
         drawn_ = true;
         last_paint_ = paint;
+        note_corners(corners);
         if (drawer_.tiny_style < 0) {
             draw_general(body, face, paint);
             return;
@@ -119,14 +171,28 @@ public:
         const __m128i corners = _mm_and_si128(record, _mm_set_epi32(-1, -1, -1, 0xFFFF07FF));
         drawn_ = true;
         last_paint_ = paint;
+        note_corners(corners);
         if (!screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_, paint)) draw_larger(body, face, paint);
     }
 
     void finish() const {
-        if (drawn_) set_colors(last_paint_);
+        if (!drawn_) return;
+        set_colors(last_paint_);
+        // The corners' box over the four lanes of x | y << 16.
+        __m128i low = _mm_min_epi16(low_, _mm_shuffle_epi32(low_, _MM_SHUFFLE(1, 0, 3, 2)));
+        low = _mm_min_epi16(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(2, 3, 0, 1)));
+        __m128i high = _mm_max_epi16(high_, _mm_shuffle_epi32(high_, _MM_SHUFFLE(1, 0, 3, 2)));
+        high = _mm_max_epi16(high, _mm_shuffle_epi32(high, _MM_SHUFFLE(2, 3, 0, 1)));
+        const auto lane = [](__m128i v, int i) { return static_cast<int>(static_cast<int16_t>(_mm_extract_epi16(v, i))); };
+        frame_drawing.drawn.add(lane(low, 0), lane(low, 1), lane(high, 0), lane(high, 1));
     }
 
 private:
+    void note_corners(__m128i corners) {
+        low_ = _mm_min_epi16(low_, corners);
+        high_ = _mm_max_epi16(high_, corners);
+    }
+
     static FaceCorners corners_of(const Body& body, const Face& face) {
         FaceCorners c{face.corner_count, {}, {}};
         for (int i = 0; i < c.n; ++i) {
@@ -157,6 +223,7 @@ private:
     }
 
     FaceDrawer drawer_;
+    __m128i low_ = _mm_set1_epi16(INT16_MAX), high_ = _mm_set1_epi16(INT16_MIN);  // the drawn corners' bounds
     uint8_t ink_, paint_;
     uint8_t last_paint_ = 0;
     bool drawn_ = false;
@@ -316,11 +383,18 @@ void draw_depth_list(const DrawRecords* records) {
 
 }  // namespace
 
-// gfx_bar over the work area, with the faster bar of the same pixels.
+// gfx_bar over the work area in the background, with the faster bar of the same pixels,
+// and only over what the last render drew when the rest is known to be background.
 void clear_work_area() {
     const WorkArea& wa = ui_state.work_area;
     screen_set_fill_color(ui_state.colors.background);
-    screen_bar_fast(wa.left, wa.top, wa.right, wa.bottom);
+    if (!left_picture.holds()) {
+        screen_bar_fast(wa.left, wa.top, wa.right, wa.bottom);
+    } else if (const DrawnBox& b = left_picture.box; !b.empty()) {
+        screen_bar_fast(b.left, b.top, b.right, b.bottom);
+    }
+    left_picture = LeftPicture{true, screen.changes, wa, ui_state.colors.background, {}};
+    frame_drawing = FrameDrawing{true, {}};
 }
 
 void draw_render_time(uint32_t ticks) {
@@ -328,8 +402,12 @@ void draw_render_time(uint32_t ticks) {
     char text[16];
     std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(ticks) * 55ul);
     gfx_text_style(GFX_FONT_BITMAP, ui_state.colors.line);
-    gfx_text(wa.right - 80, wa.bottom - 30, text);
-    gfx_text(wa.right - 35, wa.bottom - 30, "ms");
+    const auto draw = [](int x, int y, const char* t) {
+        gfx_text(static_cast<int16_t>(x), static_cast<int16_t>(y), t);
+        frame_drawing.drawn.add(x, y, x + gfx_text_width(t) - 1, y + gfx_text_height(t) - 1);
+    };
+    draw(wa.right - 80, wa.bottom - 30, text);
+    draw(wa.right - 35, wa.bottom - 30, "ms");
 }
 
 namespace {
@@ -396,6 +474,7 @@ void render_scene() {
     // every body is done). The points, list and pictures are those of projecting every
     // body first.
     const uint32_t t0 = clock_ticks();
+    frame_drawing = FrameDrawing{};
     const RenderMode mode = render_state.view.mode;
     if (mode == RenderMode::Color || mode == RenderMode::WireFrame) {
         sorted_pipeline(true);
@@ -407,4 +486,17 @@ void render_scene() {
         }
     }
     draw_render_time(clock_ticks() - t0);
+    // Only a render that cleared the work area knows all that is in it; the part of
+    // its drawing outside the work area (the time, in a small one) is not the clear's.
+    if (frame_drawing.cleared) {
+        const WorkArea& wa = ui_state.work_area;
+        DrawnBox b = frame_drawing.drawn;
+        b.left = std::max<int>(b.left, wa.left);
+        b.top = std::max<int>(b.top, wa.top);
+        b.right = std::min<int>(b.right, wa.right);
+        b.bottom = std::min<int>(b.bottom, wa.bottom);
+        if (b.empty()) b = DrawnBox{};
+        left_picture.changes = screen.changes;
+        left_picture.box = b;
+    }
 }
