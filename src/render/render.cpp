@@ -60,9 +60,15 @@ struct DrawnBox {
         right = std::max(right, r);
         bottom = std::max(bottom, b);
     }
+    DrawnBox within(const WorkArea& wa) const {
+        DrawnBox c{std::max<int>(left, wa.left), std::max<int>(top, wa.top), std::min<int>(right, wa.right),
+                   std::min<int>(bottom, wa.bottom)};
+        return c.empty() ? DrawnBox{} : c;
+    }
 };
 
-// The work area as the last render left it: the background everywhere outside box.
+// The work area as the last render left it: the background everywhere outside the
+// boxes.
 // It says so only while the screen's change count is the one it was taken at (nothing
 // has been drawn since) and the work area and background are those it was taken with;
 // then the next clear need set only the box, which gives the same pixels as setting
@@ -73,7 +79,7 @@ struct LeftPicture {
     uint32_t changes = 0;
     WorkArea area{};
     int16_t background = 0;
-    DrawnBox box;
+    DrawnBox boxes[2];  // the faces' and the time's, apart: together they would take in much more
 
     bool holds() const {
         const WorkArea& wa = ui_state.work_area;
@@ -89,7 +95,7 @@ LeftPicture left_picture;
 // filled or outlined, within the box of its corners.
 struct FrameDrawing {
     bool cleared = false;
-    DrawnBox drawn;
+    DrawnBox faces, time;
 };
 
 FrameDrawing frame_drawing;
@@ -184,7 +190,7 @@ public:
         __m128i high = _mm_max_epi16(high_, _mm_shuffle_epi32(high_, _MM_SHUFFLE(1, 0, 3, 2)));
         high = _mm_max_epi16(high, _mm_shuffle_epi32(high, _MM_SHUFFLE(2, 3, 0, 1)));
         const auto lane = [](__m128i v, int i) { return static_cast<int>(static_cast<int16_t>(_mm_extract_epi16(v, i))); };
-        frame_drawing.drawn.add(lane(low, 0), lane(low, 1), lane(high, 0), lane(high, 1));
+        frame_drawing.faces.add(lane(low, 0), lane(low, 1), lane(high, 0), lane(high, 1));
     }
 
 private:
@@ -390,11 +396,13 @@ void clear_work_area() {
     screen_set_fill_color(ui_state.colors.background);
     if (!left_picture.holds()) {
         screen_bar_fast(wa.left, wa.top, wa.right, wa.bottom);
-    } else if (const DrawnBox& b = left_picture.box; !b.empty()) {
-        screen_bar_fast(b.left, b.top, b.right, b.bottom);
+    } else {
+        for (const DrawnBox& b : left_picture.boxes) {
+            if (!b.empty()) screen_bar_fast(b.left, b.top, b.right, b.bottom);
+        }
     }
     left_picture = LeftPicture{true, screen.changes, wa, ui_state.colors.background, {}};
-    frame_drawing = FrameDrawing{true, {}};
+    frame_drawing = FrameDrawing{true, {}, {}};
 }
 
 void draw_render_time(uint32_t ticks) {
@@ -404,7 +412,7 @@ void draw_render_time(uint32_t ticks) {
     gfx_text_style(GFX_FONT_BITMAP, ui_state.colors.line);
     const auto draw = [](int x, int y, const char* t) {
         gfx_text(static_cast<int16_t>(x), static_cast<int16_t>(y), t);
-        frame_drawing.drawn.add(x, y, x + gfx_text_width(t) - 1, y + gfx_text_height(t) - 1);
+        frame_drawing.time.add(x, y, x + gfx_text_width(t) - 1, y + gfx_text_height(t) - 1);
     };
     draw(wa.right - 80, wa.bottom - 30, text);
     draw(wa.right - 35, wa.bottom - 30, "ms");
@@ -490,13 +498,8 @@ void render_scene() {
     // its drawing outside the work area (the time, in a small one) is not the clear's.
     if (frame_drawing.cleared) {
         const WorkArea& wa = ui_state.work_area;
-        DrawnBox b = frame_drawing.drawn;
-        b.left = std::max<int>(b.left, wa.left);
-        b.top = std::max<int>(b.top, wa.top);
-        b.right = std::min<int>(b.right, wa.right);
-        b.bottom = std::min<int>(b.bottom, wa.bottom);
-        if (b.empty()) b = DrawnBox{};
         left_picture.changes = screen.changes;
-        left_picture.box = b;
+        left_picture.boxes[0] = frame_drawing.faces.within(wa);
+        left_picture.boxes[1] = frame_drawing.time.within(wa);
     }
 }
