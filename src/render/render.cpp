@@ -189,8 +189,9 @@ public:
         low = _mm_min_epi16(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(2, 3, 0, 1)));
         __m128i high = _mm_max_epi16(high_, _mm_shuffle_epi32(high_, _MM_SHUFFLE(1, 0, 3, 2)));
         high = _mm_max_epi16(high, _mm_shuffle_epi32(high, _MM_SHUFFLE(2, 3, 0, 1)));
-        const auto lane = [](__m128i v, int i) { return static_cast<int>(static_cast<int16_t>(_mm_extract_epi16(v, i))); };
-        frame_drawing.faces.add(lane(low, 0), lane(low, 1), lane(high, 0), lane(high, 1));
+        const auto x = [](__m128i v) { return static_cast<int>(static_cast<int16_t>(_mm_extract_epi16(v, 0))); };
+        const auto y = [](__m128i v) { return static_cast<int>(static_cast<int16_t>(_mm_extract_epi16(v, 1))); };
+        frame_drawing.faces.add(x(low), y(low), x(high), y(high));
     }
 
 private:
