@@ -92,10 +92,12 @@ inline int screen_tiny_line_style() {
 // screen_outline_face would and returns true; otherwise draws nothing and returns
 // false. The window is moved up and left at the screen's edges so that its four rows
 // of four bytes lie on the screen; pixels outside the face are written back unchanged.
+// Unlike the other drawing calls it leaves the screen's change count alone, which in
+// the render's loop over the faces would cost a dependent store a face: the render,
+// its only caller, reads the count after its drawing.
 template <bool Fill>
 [[gnu::always_inline]] inline bool screen_tiny_face(__m128i corners, int style, uint8_t ink, uint8_t paint) {
     using namespace face_raster_detail;
-    screen_changed();
     // The box: every 32-bit lane ends up holding (xmin, ymin) and (xmax, ymax).
     __m128i low = _mm_min_epi16(corners, _mm_shuffle_epi32(corners, _MM_SHUFFLE(1, 0, 3, 2)));
     low = _mm_min_epi16(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(2, 3, 0, 1)));

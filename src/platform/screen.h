@@ -22,8 +22,9 @@ struct ScreenState {
     uint16_t line_pattern;
     int write_mode;       // WRITE_COPY or WRITE_XOR
     int font;             // FONT_BITMAP or FONT_STROKED
-    // Moves on with every call that may draw: while it stands still, the pixels do.
-    // Code that writes pixels itself calls screen_changed().
+    // Moves on with every call that may draw (but screen_tiny_face, see there): while
+    // it stands still, the pixels do. Code that writes pixels itself calls
+    // screen_changed().
     uint32_t changes;
 };
 
