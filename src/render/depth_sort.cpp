@@ -47,10 +47,15 @@ uint32_t digit(uint32_t key, int p) {
     return (key >> L::shift[p]) & ((1u << L::width[p]) - 1);
 }
 
-uint32_t float_bits(float depth) { return std::bit_cast<uint32_t>(depth); }
+// The keys are types rather than function pointers, so that the loops call them inline.
+struct FloatBits {
+    uint32_t operator()(float depth) const { return std::bit_cast<uint32_t>(depth); }
+};
 
 // The general key, ascending as the depth falls, turned round for the descending sort.
-uint32_t nearer_first_key(float depth) { return ~far_first_key(depth); }
+struct NearerFirstKey {
+    uint32_t operator()(float depth) const { return ~far_first_key(depth); }
+};
 
 template <class L>
 using Counts = uint32_t[L::passes][L::buckets];
@@ -92,13 +97,13 @@ void scatter_passes(SortEntry* entries, size_t n, std::vector<SortEntry>& scratc
 template <class L>
 void sort_list(SortEntry* entries, size_t n, std::vector<SortEntry>& scratch) {
     Counts<L> start = {};
-    if (count_digits<L>(entries, n, float_bits, start, true)) {
-        scatter_passes<L>(entries, n, scratch, float_bits, start);
+    if (count_digits<L>(entries, n, FloatBits{}, start, true)) {
+        scatter_passes<L>(entries, n, scratch, FloatBits{}, start);
         return;
     }
     std::memset(start, 0, sizeof start);
-    count_digits<L>(entries, n, nearer_first_key, start, false);
-    scatter_passes<L>(entries, n, scratch, nearer_first_key, start);
+    count_digits<L>(entries, n, NearerFirstKey{}, start, false);
+    scatter_passes<L>(entries, n, scratch, NearerFirstKey{}, start);
 }
 
 }  // namespace
