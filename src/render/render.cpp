@@ -344,10 +344,11 @@ void draw_all_faces(const Body& body) {
 
 // The depth list visits the faces of all bodies in depth order, so nearly every face
 // and its corners are a cache miss: they are fetched some faces ahead, the face first
-// and its corners once the face has arrived. Prefetches change no result.
-constexpr int32_t FACE_AHEAD = 16;
-constexpr int32_t POINTS_AHEAD = 8;
-constexpr int32_t RECORD_AHEAD = 8;
+// and its corners once the face has arrived. The distances suit a memory that takes
+// as long as some thirty faces' drawing to answer. Prefetches change no result.
+constexpr int32_t FACE_AHEAD = 32;
+constexpr int32_t POINTS_AHEAD = 16;
+constexpr int32_t RECORD_AHEAD = 32;
 
 inline void prefetch_face(const Body* bodies, const SortEntry& e) {
     __builtin_prefetch(bodies[e.body_index].faces + e.face_index);
