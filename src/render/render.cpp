@@ -7,6 +7,7 @@
 #include "render/render.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +90,20 @@ struct LeftPicture {
 };
 
 LeftPicture left_picture;
+
+// What holds() promises, checked in debug builds (the sanitizer run of the tests goes
+// through every command): outside the boxes the work area is the background. A drawing
+// that leaves the change count alone shows here.
+[[maybe_unused]] bool background_outside_boxes(const LeftPicture& l) {
+    const WorkArea& wa = l.area;
+    const auto in = [](const DrawnBox& b, int x, int y) { return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom; };
+    for (int y = std::max<int>(wa.top, 0); y <= std::min<int>(wa.bottom, SCREEN_HEIGHT - 1); ++y) {
+        for (int x = std::max<int>(wa.left, 0); x <= std::min<int>(wa.right, SCREEN_WIDTH - 1); ++x) {
+            if (screen.pixels[y][x] != (l.background & 15) && !in(l.boxes[0], x, y) && !in(l.boxes[1], x, y)) return false;
+        }
+    }
+    return true;
+}
 
 // What the render under way has drawn since it cleared the work area. Every face it
 // draws has all its corners in the work area (FaceDrawer::inside) and all its pixels,
@@ -399,6 +414,7 @@ void clear_work_area() {
     if (!left_picture.holds()) {
         screen_bar_fast(wa.left, wa.top, wa.right, wa.bottom);
     } else {
+        assert(background_outside_boxes(left_picture));
         for (const DrawnBox& b : left_picture.boxes) {
             if (!b.empty()) screen_bar_fast(b.left, b.top, b.right, b.bottom);
         }
