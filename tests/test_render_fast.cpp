@@ -62,6 +62,20 @@ void copy_pixels(const Region& r, std::vector<uint8_t>& out) {
     for (int y = r.y0; y <= r.y1; ++y) out.insert(out.end(), &screen.pixels[y][r.x0], &screen.pixels[y][r.x1] + 1);
 }
 
+// Whether plain() and fast() leave the same pixels in r, each drawn over the same
+// painted background.
+template <class Plain, class Fast>
+bool same_pixels(const Region& r, int seed, Plain&& plain, Fast&& fast) {
+    static std::vector<uint8_t> by_plain, by_fast;
+    paint(r, seed);
+    plain();
+    copy_pixels(r, by_plain);
+    paint(r, seed);
+    fast();
+    copy_pixels(r, by_fast);
+    return by_plain == by_fast;
+}
+
 void draw_plain(const FaceCorners& f, bool fill) {
     int16_t p[10];
     for (int i = 0; i < f.n; ++i) {
@@ -96,21 +110,15 @@ public:
         const Region r = region_around(f);
         if (r.x0 > r.x1 || r.y0 > r.y1) return "";  // wholly off the screen: both take the plain path
         apply(pen);
-        paint(r, pen.color);
-        draw_plain(f, fill);
-        copy_pixels(r, plain_);
-        paint(r, pen.color);
-        if (fill) screen_fill_face(f);
-        else screen_outline_face(f);
-        copy_pixels(r, fast_);
-        if (plain_ == fast_ && screen.color == (pen.color & 15)) return "";
+        const bool same = same_pixels(r, pen.color, [&] { draw_plain(f, fill); }, [&] {
+            if (fill) screen_fill_face(f);
+            else screen_outline_face(f);
+        });
+        if (same && screen.color == (pen.color & 15)) return "";
         std::string d = fill ? "fill" : "outline";
         for (int i = 0; i < f.n; ++i) d += " (" + std::to_string(f.x[i]) + "," + std::to_string(f.y[i]) + ")";
         return d + " pattern " + std::to_string(pen.pattern) + " mode " + std::to_string(pen.write_mode);
     }
-
-private:
-    std::vector<uint8_t> plain_, fast_;
 };
 
 }  // namespace
@@ -723,16 +731,11 @@ TEST(FaceRaster, BarsAreThePlainBars) {
                            {3, 10, 639, 12},  {0, 470, 639, 479}, {5, 5, 600, 400},  {-20, -5, 700, 900},
                            {635, 458, 4, 36}, {10, 100, 630, 100}, {320, 0, 320, 479}, {700, 10, 800, 20}};
     const Region all{0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1};
-    std::vector<uint8_t> plain, fast;
     for (const auto& b : bars) {
         screen_set_fill_color(12);
-        paint(all, 5);
-        screen_bar(b[0], b[1], b[2], b[3]);
-        copy_pixels(all, plain);
-        paint(all, 5);
-        screen_bar_fast(b[0], b[1], b[2], b[3]);
-        copy_pixels(all, fast);
-        ASSERT_EQ(plain, fast) << b[0] << "," << b[1] << " " << b[2] << "," << b[3];
+        ASSERT_TRUE(same_pixels(all, 5, [&] { screen_bar(b[0], b[1], b[2], b[3]); },
+                                [&] { screen_bar_fast(b[0], b[1], b[2], b[3]); }))
+            << b[0] << "," << b[1] << " " << b[2] << "," << b[3];
     }
 }
 
@@ -741,7 +744,6 @@ TEST(FaceRaster, LinesAreThePlainBresenhamLines) {
     // corners of the screen, solid and dotted.
     screen_reset();
     const int starts[][2] = {{320, 240}, {0, 0}, {639, 479}};
-    std::vector<uint8_t> plain, fast;
     for (const auto& s : starts) {
         for (int dx = -36; dx <= 36; ++dx) {
             for (int dy = -36; dy <= 36; ++dy) {
@@ -749,13 +751,9 @@ TEST(FaceRaster, LinesAreThePlainBresenhamLines) {
                 const Region r{std::min(s[0], x2), std::min(s[1], y2), std::max(s[0], x2), std::max(s[1], y2)};
                 for (uint16_t pattern : {uint16_t{0xFFFF}, uint16_t{0x7070}}) {
                     apply(Pen{9, 0, pattern, WRITE_COPY});
-                    paint(r, 3);
-                    screen_line(s[0], s[1], x2, y2);
-                    copy_pixels(r, plain);
-                    paint(r, 3);
-                    screen_line_fast(s[0], s[1], x2, y2);
-                    copy_pixels(r, fast);
-                    ASSERT_EQ(plain, fast) << "from " << s[0] << "," << s[1] << " to " << x2 << "," << y2 << " pattern " << pattern;
+                    ASSERT_TRUE(same_pixels(r, 3, [&] { screen_line(s[0], s[1], x2, y2); },
+                                            [&] { screen_line_fast(s[0], s[1], x2, y2); }))
+                        << "from " << s[0] << "," << s[1] << " to " << x2 << "," << y2 << " pattern " << pattern;
                 }
             }
         }
@@ -767,12 +765,8 @@ TEST(FaceRaster, LinesAreThePlainBresenhamLines) {
     for (int x = 0; x < SCREEN_WIDTH; x += 7) long_lines.push_back({SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1, x, 0});
     for (const auto& l : long_lines) {
         apply(Pen{9, 0, 0xFFFF, WRITE_COPY});
-        paint(all, 3);
-        screen_line(l[0], l[1], l[2], l[3]);
-        copy_pixels(all, plain);
-        paint(all, 3);
-        screen_line_fast(l[0], l[1], l[2], l[3]);
-        copy_pixels(all, fast);
-        ASSERT_EQ(plain, fast) << "from " << l[0] << "," << l[1] << " to " << l[2] << "," << l[3];
+        ASSERT_TRUE(same_pixels(all, 3, [&] { screen_line(l[0], l[1], l[2], l[3]); },
+                                [&] { screen_line_fast(l[0], l[1], l[2], l[3]); }))
+            << "from " << l[0] << "," << l[1] << " to " << l[2] << "," << l[3];
     }
 }

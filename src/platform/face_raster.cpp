@@ -198,6 +198,20 @@ bool drawn_tiny(const FaceCorners& face, bool fill) {
                 : screen_tiny_face<false>(packed_corners(face), style, screen.color, screen.fill_color);
 }
 
+// A face of 3 or 4 corners on the screen, in copy mode, that the inline path left: from
+// the 8 x 8 masks where its box and the line style allow, otherwise as spans and lines.
+template <bool Fill>
+void draw_past_tiny(const FaceCorners& face) {
+    const Box b = box_of(face);
+    const int pattern = window_pattern();
+    if (pattern >= 0 && fits_window(b)) {
+        draw_small_face(face, b, Fill, pattern);
+        return;
+    }
+    if constexpr (Fill) fill_face_spans(face, b.ymin, b.ymax);
+    outline_face_lines(face);
+}
+
 }  // namespace
 
 const face_raster_detail::TinyTables face_raster_detail::tiny_tables = build_tiny_tables();
@@ -210,7 +224,7 @@ void screen_fill_face(const FaceCorners& face) {
         screen_fill_poly(packed(face, points), points);
         return;
     }
-    screen_fill_face_past_tiny(face);
+    draw_past_tiny<true>(face);
 }
 
 void screen_outline_face(const FaceCorners& face) {
@@ -225,28 +239,15 @@ void screen_outline_face(const FaceCorners& face) {
         screen_draw_poly(n + 1, points);
         return;
     }
-    screen_outline_face_past_tiny(face);
+    draw_past_tiny<false>(face);
 }
 
 void screen_fill_face_past_tiny(const FaceCorners& face) {
     screen_changed();
-    const Box b = box_of(face);
-    const int pattern = window_pattern();
-    if (pattern >= 0 && fits_window(b)) {
-        draw_small_face(face, b, true, pattern);
-        return;
-    }
-    fill_face_spans(face, b.ymin, b.ymax);
-    outline_face_lines(face);
+    draw_past_tiny<true>(face);
 }
 
 void screen_outline_face_past_tiny(const FaceCorners& face) {
     screen_changed();
-    const Box b = box_of(face);
-    const int pattern = window_pattern();
-    if (pattern >= 0 && fits_window(b)) {
-        draw_small_face(face, b, false, pattern);
-        return;
-    }
-    outline_face_lines(face);
+    draw_past_tiny<false>(face);
 }
