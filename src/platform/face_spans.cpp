@@ -18,6 +18,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -79,13 +80,25 @@ inline void fill_bytes(uint8_t* p, int count, uint8_t value) {
 alignas(32) constexpr uint8_t LEADING_BYTES[32] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// The bytes from .. to (inclusive, from <= to) of row set to value: a run of at most
-// 16 bytes that does not reach the row's last 16 with one masked 16-byte write (the
-// other bytes are written back as they were), longer ones with fill_bytes.
+// The bytes from .. to (inclusive, from <= to) of row set to value. A run of at most
+// 16 bytes that does not reach the row's last 16 takes one masked 16-byte write (the
+// other bytes are written back as they were); one of 16 to 64 bytes four 16-byte
+// stores from its first byte on, the later ones moved back so that none passes its
+// last byte, so that its length takes no branch; longer ones fill_bytes.
 inline void fill_run(uint8_t* row, int from, int to, uint8_t value) {
     const int count = to - from + 1;
     if (count > 16 || from > SCREEN_WIDTH - 16) {
-        fill_bytes(row + from, count, value);
+        if (count < 16 || count > 64) {
+            fill_bytes(row + from, count, value);
+            return;
+        }
+        const __m128i v = _mm_set1_epi8(static_cast<char>(value));
+        uint8_t* const p = row + from;
+        const int last = count - 16;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + std::min(16, last)), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + std::min(32, last)), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + last), v);
         return;
     }
     const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(LEADING_BYTES + 16 - count));
@@ -97,6 +110,19 @@ inline void fill_run(uint8_t* row, int from, int to, uint8_t value) {
 // From this many pixels a row on, a line that steps x every time is drawn run by run;
 // below it, pixel by pixel.
 constexpr int LONG_RUNS = 8;
+
+// For each major length m of a line on the screen, 1 / (2 m) in single precision
+// rounded up: the rounded quotient and then the next float above it.
+struct LineReciprocals {
+    float r[SCREEN_WIDTH];
+    LineReciprocals() : r{} {
+        for (int m = 1; m < SCREEN_WIDTH; ++m) {
+            r[m] = std::bit_cast<float>(std::bit_cast<uint32_t>(1.0f / static_cast<float>(2 * m)) + 1);
+        }
+    }
+};
+
+const LineReciprocals line_reciprocals;
 
 void solid_line(int x1, int y1, int x2, int y2, uint8_t ink) {
     const int a = std::abs(x2 - x1), b = std::abs(y2 - y1);
@@ -115,21 +141,46 @@ void solid_line(int x1, int y1, int x2, int y2, uint8_t ink) {
         }
         return;
     }
-    // Pixel by pixel along the major axis, the minor coordinate of each step found by
-    // itself (no chain of carries): one loop for every direction, with no branch on
-    // the slope or the signs, which change from line to line.
+    // Along the major axis, the minor coordinate of each pixel found by itself (no
+    // chain of carries), four pixels at a time: one loop for every direction, with no
+    // branch on the slope or the signs, which change from line to line.
+    //
+    // Pixel i lies j = floor(num / (2 major)) minor steps off the major axis, with
+    // num = major + 2 i minor < 2^20. In single precision num is exact; r, the
+    // reciprocal of 2 major rounded up, exceeds it by at most 1.5 parts in 2^23. So the
+    // rounded product num * r is never below the floor of num / (2 major) (the exact
+    // product is not, and an integer is a float), and it exceeds num / (2 major) by
+    // less than 2^-12: the quotient is below 2^10, so r's error adds under 1.5 * 2^-13
+    // and the product's rounding at most 2^-14. A quotient that is no integer lies at
+    // least 1 / (2 major) > 2^-11 below the next one, so the truncation of num * r is
+    // the floor. (Checked against the integer floor for every major length on the
+    // screen, every minor length up to it and every step.)
     const bool steep = b > a;
     const int major = steep ? b : a, minor = steep ? a : b;
     const int step_x = x1 < x2 ? 1 : -1, step_y = y1 < y2 ? SCREEN_WIDTH : -SCREEN_WIDTH;
-    const ptrdiff_t major_step = steep ? step_y : step_x, minor_step = steep ? step_x : step_y;
-    const int den = 2 * major;
-    const uint64_t m = reciprocals.m[den];
+    const int major_step = steep ? step_y : step_x, minor_step = steep ? step_x : step_y;
+    const auto pair = [](int low, int high) {
+        return _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(low) | static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16));
+    };
+    // Each lane holds i | 1 << 16, i clamped to major (so the last group draws the end
+    // again); its dot product with (2 minor, major) is num, and that of (i, j) with the
+    // steps is the pixel's offset. Every factor fits 16 bits.
+    const __m128i num_factors = pair(2 * minor, major), steps = pair(major_step, minor_step);
+    const __m128i limit = pair(major, INT16_MAX), low_half = _mm_set1_epi32(0xFFFF);
+    const __m128 r = _mm_set1_ps(line_reciprocals.r[major]);
     uint8_t* const start = &screen.pixels[y1][x1];
-    // Four pixels an iteration: the loop's own counting is a good part of its work.
-#pragma GCC unroll 4
-    for (int i = 0, num = major; i <= major; ++i, num += 2 * minor) {
-        const auto j = static_cast<ptrdiff_t>((static_cast<uint64_t>(num) * m) >> 40);
-        start[i * major_step + j * minor_step] = ink;
+    __m128i lanes = _mm_set_epi32(0x10003, 0x10002, 0x10001, 0x10000);
+    for (int i = 0; i <= major; i += 4, lanes = _mm_add_epi32(lanes, _mm_set1_epi32(4))) {
+        const __m128i ic = _mm_min_epi16(lanes, limit);
+        const __m128i num = _mm_madd_epi16(ic, num_factors);
+        const __m128i j = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(num), r));
+        const __m128i offsets = _mm_madd_epi16(_mm_or_si128(_mm_and_si128(ic, low_half), _mm_slli_epi32(j, 16)), steps);
+        const auto lo = static_cast<uint64_t>(_mm_cvtsi128_si64(offsets));
+        const auto hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(offsets, offsets)));
+        start[static_cast<int32_t>(lo)] = ink;
+        start[static_cast<int32_t>(lo >> 32)] = ink;
+        start[static_cast<int32_t>(hi)] = ink;
+        start[static_cast<int32_t>(hi >> 32)] = ink;
     }
 }
 
