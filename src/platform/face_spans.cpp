@@ -124,6 +124,82 @@ struct LineReciprocals {
 
 const LineReciprocals line_reciprocals;
 
+// Up to four solid lines on the screen drawn side by side, one in each lane of a
+// vector, by the pixel formulas: along the major axis, the minor coordinate of each
+// pixel found by itself (no chain of carries), with no branch on the slope or the
+// signs, which change from line to line.
+//
+// Pixel i of a line lies j = floor(num / (2 major)) minor steps off the major axis,
+// with num = major + 2 i minor < 2^20. In single precision num is exact; r, the
+// reciprocal of 2 major rounded up, exceeds it by at most 1.5 parts in 2^23. So the
+// rounded product num * r is never below the floor of num / (2 major) (the exact
+// product is not, and an integer is a float), and it exceeds num / (2 major) by less
+// than 2^-12: the quotient is below 2^10, so r's error adds under 1.5 * 2^-13 and the
+// product's rounding at most 2^-14. A quotient that is no integer lies at least
+// 1 / (2 major) > 2^-11 below the next one, so the truncation of num * r is the floor.
+// (Checked against the integer floor for every major length on the screen, every
+// minor length up to it and every step.)
+//
+// Each lane holds i | 1 << 16, i clamped to the line's major length, so that a lane
+// whose line has ended draws its last pixel again; its dot product with
+// (2 minor, major) is num, and that of (i, j) with the steps is the pixel's offset
+// from the line's first. Every factor fits 16 bits.
+class LineLanes {
+public:
+    // Lane k draws the line from (x1, y1) to (x2, y2); returns its major length.
+    int set(int k, int x1, int y1, int x2, int y2) {
+        const int a = std::abs(x2 - x1), b = std::abs(y2 - y1);
+        const bool steep = b > a;
+        const int major = steep ? b : a, minor = steep ? a : b;
+        const int step_x = x1 < x2 ? 1 : -1, step_y = y1 < y2 ? SCREEN_WIDTH : -SCREEN_WIDTH;
+        limit_[k] = pair(major, INT16_MAX);
+        factors_[k] = pair(2 * minor, major);
+        steps_[k] = pair(steep ? step_y : step_x, steep ? step_x : step_y);
+        first_[k] = y1 * SCREEN_WIDTH + x1;
+        r_[k] = line_reciprocals.r[major];
+        return major;
+    }
+
+    // From pixel start of every lane's line on, Advance pixels an iteration.
+    template <int Advance>
+    [[gnu::always_inline]] void draw(__m128i start, int iterations, uint8_t ink) const {
+        const auto load = [](const int32_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); };
+        const __m128i limit = load(limit_), factors = load(factors_), steps = load(steps_), first = load(first_);
+        const __m128 r = _mm_load_ps(r_);
+        const __m128i low_half = _mm_set1_epi32(0xFFFF), step = _mm_set1_epi32(Advance);
+        uint8_t* const pixels = &screen.pixels[0][0];
+        __m128i lanes = _mm_or_si128(start, _mm_set1_epi32(1 << 16));
+        for (int t = 0; t < iterations; ++t, lanes = _mm_add_epi32(lanes, step)) {
+            const __m128i i = _mm_min_epi16(lanes, limit);
+            const __m128i j = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_madd_epi16(i, factors)), r));
+            const __m128i ij = _mm_or_si128(_mm_and_si128(i, low_half), _mm_slli_epi32(j, 16));
+            const __m128i at = _mm_add_epi32(_mm_madd_epi16(ij, steps), first);
+            const auto lo = static_cast<uint64_t>(_mm_cvtsi128_si64(at));
+            const auto hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(at, at)));
+            pixels[static_cast<uint32_t>(lo)] = ink;
+            pixels[lo >> 32] = ink;
+            pixels[static_cast<uint32_t>(hi)] = ink;
+            pixels[hi >> 32] = ink;
+        }
+    }
+
+    void copy(int to, int from) {
+        limit_[to] = limit_[from];
+        factors_[to] = factors_[from];
+        steps_[to] = steps_[from];
+        first_[to] = first_[from];
+        r_[to] = r_[from];
+    }
+
+private:
+    static int32_t pair(int low, int high) {
+        return static_cast<int32_t>(static_cast<uint16_t>(low) | static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16);
+    }
+
+    alignas(16) int32_t limit_[4], factors_[4], steps_[4], first_[4];
+    alignas(16) float r_[4];
+};
+
 void solid_line(int x1, int y1, int x2, int y2, uint8_t ink) {
     const int a = std::abs(x2 - x1), b = std::abs(y2 - y1);
     if (b == 0) {
@@ -141,47 +217,11 @@ void solid_line(int x1, int y1, int x2, int y2, uint8_t ink) {
         }
         return;
     }
-    // Along the major axis, the minor coordinate of each pixel found by itself (no
-    // chain of carries), four pixels at a time: one loop for every direction, with no
-    // branch on the slope or the signs, which change from line to line.
-    //
-    // Pixel i lies j = floor(num / (2 major)) minor steps off the major axis, with
-    // num = major + 2 i minor < 2^20. In single precision num is exact; r, the
-    // reciprocal of 2 major rounded up, exceeds it by at most 1.5 parts in 2^23. So the
-    // rounded product num * r is never below the floor of num / (2 major) (the exact
-    // product is not, and an integer is a float), and it exceeds num / (2 major) by
-    // less than 2^-12: the quotient is below 2^10, so r's error adds under 1.5 * 2^-13
-    // and the product's rounding at most 2^-14. A quotient that is no integer lies at
-    // least 1 / (2 major) > 2^-11 below the next one, so the truncation of num * r is
-    // the floor. (Checked against the integer floor for every major length on the
-    // screen, every minor length up to it and every step.)
-    const bool steep = b > a;
-    const int major = steep ? b : a, minor = steep ? a : b;
-    const int step_x = x1 < x2 ? 1 : -1, step_y = y1 < y2 ? SCREEN_WIDTH : -SCREEN_WIDTH;
-    const int major_step = steep ? step_y : step_x, minor_step = steep ? step_x : step_y;
-    const auto pair = [](int low, int high) {
-        return _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(low) | static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16));
-    };
-    // Each lane holds i | 1 << 16, i clamped to major (so the last group draws the end
-    // again); its dot product with (2 minor, major) is num, and that of (i, j) with the
-    // steps is the pixel's offset. Every factor fits 16 bits.
-    const __m128i num_factors = pair(2 * minor, major), steps = pair(major_step, minor_step);
-    const __m128i limit = pair(major, INT16_MAX), low_half = _mm_set1_epi32(0xFFFF);
-    const __m128 r = _mm_set1_ps(line_reciprocals.r[major]);
-    uint8_t* const start = &screen.pixels[y1][x1];
-    __m128i lanes = _mm_set_epi32(0x10003, 0x10002, 0x10001, 0x10000);
-    for (int i = 0; i <= major; i += 4, lanes = _mm_add_epi32(lanes, _mm_set1_epi32(4))) {
-        const __m128i ic = _mm_min_epi16(lanes, limit);
-        const __m128i num = _mm_madd_epi16(ic, num_factors);
-        const __m128i j = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(num), r));
-        const __m128i offsets = _mm_madd_epi16(_mm_or_si128(_mm_and_si128(ic, low_half), _mm_slli_epi32(j, 16)), steps);
-        const auto lo = static_cast<uint64_t>(_mm_cvtsi128_si64(offsets));
-        const auto hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(offsets, offsets)));
-        start[static_cast<int32_t>(lo)] = ink;
-        start[static_cast<int32_t>(lo >> 32)] = ink;
-        start[static_cast<int32_t>(hi)] = ink;
-        start[static_cast<int32_t>(hi >> 32)] = ink;
-    }
+    // The one line in all four lanes, four successive pixels an iteration.
+    LineLanes lanes;
+    const int major = lanes.set(0, x1, y1, x2, y2);
+    for (int k = 1; k < 4; ++k) lanes.copy(k, 0);
+    lanes.draw<4>(_mm_set_epi32(3, 2, 1, 0), major / 4 + 1, ink);
 }
 
 // screen_line between two points on the screen in copy mode.
@@ -322,7 +362,20 @@ void fill_face_spans(const FaceCorners& f, int ymin, int ymax) {
     }
 }
 
+// A solid outline draws its edges side by side, one in each lane (a triangle's first
+// edge twice), a pixel of each an iteration: one loop for the face rather than one
+// for each edge, whose ends the processor cannot foresee.
 void outline_face_lines(const FaceCorners& f) {
+    if (screen.line_pattern == 0xFFFF) {
+        LineLanes lanes;
+        int longest = 0;
+        for (int k = 0; k < 4; ++k) {  // four times whatever the corner count: no branch on it
+            const int e = k < f.n ? k : 0, next = e + 1 == f.n ? 0 : e + 1;
+            longest = std::max(longest, lanes.set(k, f.x[e], f.y[e], f.x[next], f.y[next]));
+        }
+        lanes.draw<1>(_mm_setzero_si128(), longest + 1, screen.color);
+        return;
+    }
     for (int i = 0; i < f.n; ++i) {
         const int j = i + 1 == f.n ? 0 : i + 1;
         line_on_screen(f.x[i], f.y[i], f.x[j], f.y[j]);
