@@ -18,6 +18,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <climits>
 #include <bit>
 #include <cstddef>
 #include <cstdlib>
@@ -111,18 +112,25 @@ inline void fill_run(uint8_t* row, int from, int to, uint8_t value) {
 // below it, pixel by pixel.
 constexpr int LONG_RUNS = 8;
 
-// For each major length m of a line on the screen, 1 / (2 m) in single precision
-// rounded up: the rounded quotient and then the next float above it.
-struct LineReciprocals {
-    float r[SCREEN_WIDTH];
-    LineReciprocals() : r{} {
-        for (int m = 1; m < SCREEN_WIDTH; ++m) {
-            r[m] = std::bit_cast<float>(std::bit_cast<uint32_t>(1.0f / static_cast<float>(2 * m)) + 1);
+// 1 / d in single precision rounded up, for every d below 1280: the rounded quotient
+// and then the next float above it. For 0 <= num < 2^20 and num / d < 2^10 the
+// truncation of the float product num * r[d] is floor(num / d), in vector lanes four
+// at a time. num is exact as a float, and r[d] exceeds 1 / d by at most 1.5 parts in
+// 2^23. So the rounded product is never below the floor (the exact product is not, and
+// an integer is a float), and it exceeds num / d by less than 2^-12: r's error adds
+// under 1.5 * 2^-13 and the product's rounding at most 2^-14. A quotient that is no
+// integer lies at least 1 / d > 2^-11 below the next one. (Checked against the integer
+// floor for every d and every num of the lines and spans below.)
+struct UpReciprocals {
+    float r[2 * SCREEN_WIDTH];
+    UpReciprocals() : r{} {
+        for (int d = 1; d < 2 * SCREEN_WIDTH; ++d) {
+            r[d] = std::bit_cast<float>(std::bit_cast<uint32_t>(1.0f / static_cast<float>(d)) + 1);
         }
     }
 };
 
-const LineReciprocals line_reciprocals;
+const UpReciprocals up_reciprocals;
 
 // Up to four solid lines on the screen drawn side by side, one in each lane of a
 // vector, by the pixel formulas: along the major axis, the minor coordinate of each
@@ -130,15 +138,8 @@ const LineReciprocals line_reciprocals;
 // signs, which change from line to line.
 //
 // Pixel i of a line lies j = floor(num / (2 major)) minor steps off the major axis,
-// with num = major + 2 i minor < 2^20. In single precision num is exact; r, the
-// reciprocal of 2 major rounded up, exceeds it by at most 1.5 parts in 2^23. So the
-// rounded product num * r is never below the floor of num / (2 major) (the exact
-// product is not, and an integer is a float), and it exceeds num / (2 major) by less
-// than 2^-12: the quotient is below 2^10, so r's error adds under 1.5 * 2^-13 and the
-// product's rounding at most 2^-14. A quotient that is no integer lies at least
-// 1 / (2 major) > 2^-11 below the next one, so the truncation of num * r is the floor.
-// (Checked against the integer floor for every major length on the screen, every
-// minor length up to it and every step.)
+// with num = major + 2 i minor < 2^20 and the quotient below 640, found as
+// UpReciprocals says.
 //
 // Each lane holds i | 1 << 16, i clamped to the line's major length, so that a lane
 // whose line has ended draws its last pixel again; its dot product with
@@ -156,7 +157,7 @@ public:
         factors_[k] = pair(2 * minor, major);
         steps_[k] = pair(steep ? step_y : step_x, steep ? step_x : step_y);
         first_[k] = y1 * SCREEN_WIDTH + x1;
-        r_[k] = line_reciprocals.r[major];
+        r_[k] = up_reciprocals.r[2 * major];
         return major;
     }
 
@@ -308,6 +309,63 @@ void fill_four_crossings(const Edge* edges, int y0, int y1, uint8_t paint) {
     }
 }
 
+// The face's edges side by side in four lanes (a triangle's fourth lane, from its
+// first corner to itself, crosses no row), each row's crossings found in all four at
+// once: one loop for the face, with no bands to find and order. A row crossed by
+// exactly two edges is filled from the smaller ceil to the larger floor, as in
+// fill_two_crossings; a row crossed by none gets no span. Edge k crosses row y at
+// num / den with num = x0 den + (y - y0) dx, an integer below 2^20 whatever the row,
+// so the float lanes hold it exactly; on the rows it crosses, num and num + den - 1
+// are at least 0 and their quotients below 640, so their floors (the crossing's floor
+// and ceil) are found as UpReciprocals says. Four crossings of one row need four
+// edges that all span it; false, with nothing drawn, when a face's edges could.
+bool fill_face_lanes(const FaceCorners& f, int ymin, int ymax) {
+    alignas(16) int32_t above[4], below[4];  // an edge crosses the rows above[k] < y < below[k]
+    alignas(16) float num[4], dx[4], ceil_add[4], r[4];
+    int highest_top = INT32_MIN, lowest_bottom = INT32_MAX;
+    for (int k = 0; k < 4; ++k) {  // four times whatever the corner count: no branch on it
+        const int e = k < f.n ? k : 0;
+        const int n = k < f.n ? (e + 1 == f.n ? 0 : e + 1) : 0;
+        const bool down = f.y[e] <= f.y[n];
+        const int x0 = down ? f.x[e] : f.x[n], y0 = down ? f.y[e] : f.y[n];
+        const int x1 = down ? f.x[n] : f.x[e], y1 = down ? f.y[n] : f.y[e];
+        above[k] = y0 - 1;
+        below[k] = y1;
+        num[k] = static_cast<float>(x0 * (y1 - y0) + (ymin - y0) * (x1 - x0));
+        dx[k] = static_cast<float>(x1 - x0);
+        ceil_add[k] = static_cast<float>(y1 - y0 - 1);
+        r[k] = up_reciprocals.r[y1 - y0];
+        highest_top = std::max(highest_top, y0);
+        lowest_bottom = std::min(lowest_bottom, y1);
+    }
+    if (f.n == 4 && highest_top < lowest_bottom) return false;
+    const __m128i tops = _mm_load_si128(reinterpret_cast<const __m128i*>(above));
+    const __m128i bottoms = _mm_load_si128(reinterpret_cast<const __m128i*>(below));
+    const __m128 steps = _mm_load_ps(dx), ceil_adds = _mm_load_ps(ceil_add), rv = _mm_load_ps(r);
+    const __m128i low_max = _mm_set1_epi32(INT16_MAX);
+    __m128 nums = _mm_load_ps(num);
+    __m128i yv = _mm_set1_epi32(ymin);
+    const uint8_t paint = screen.fill_color;
+    uint8_t* row = &screen.pixels[ymin][0];
+    for (int y = ymin; y < ymax; ++y, row += SCREEN_WIDTH, yv = _mm_add_epi32(yv, _mm_set1_epi32(1)),
+             nums = _mm_add_ps(nums, steps)) {
+        const __m128i crossing = _mm_and_si128(_mm_cmpgt_epi32(yv, tops), _mm_cmplt_epi32(yv, bottoms));
+        const __m128i ceils = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(nums, ceil_adds), rv));
+        const __m128i floors = _mm_cvttps_epi32(_mm_mul_ps(nums, rv));
+        // In the low 16 bits of each lane, the ones that do not cross give way: raised to
+        // INT16_MAX for the smallest ceil, lowered to -1 or less for the largest floor.
+        __m128i lo = _mm_max_epi16(ceils, _mm_andnot_si128(crossing, low_max));
+        __m128i hi = _mm_min_epi16(floors, _mm_or_si128(_mm_andnot_si128(crossing, _mm_set1_epi32(-1)), low_max));
+        lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
+        lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
+        hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
+        hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
+        const int from = static_cast<int16_t>(_mm_cvtsi128_si32(lo)), to = static_cast<int16_t>(_mm_cvtsi128_si32(hi));
+        if (from <= to) fill_run(row, from, to, paint);
+    }
+    return true;
+}
+
 }  // namespace
 
 // For each row, the crossings of the edges that span it (upper end included, lower end
@@ -316,6 +374,7 @@ void fill_four_crossings(const Edge* edges, int y0, int y1, uint8_t paint) {
 // between two successive corner heights are crossed by the same edges, an even number
 // of them, so each such band is filled with its edges found once.
 void fill_face_spans(const FaceCorners& f, int ymin, int ymax) {
+    if (fill_face_lanes(f, ymin, ymax)) return;  // nearly every face
     Edge edges[4];
     int count = 0;
     int heights[4];
