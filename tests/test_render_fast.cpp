@@ -14,6 +14,7 @@
 #include "gfx/gfx.h"
 #include "platform/backend.h"
 #include "platform/face_raster.h"
+#include "platform/face_spans.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -737,6 +738,27 @@ TEST(FaceRaster, BarsAreThePlainBars) {
                                 [&] { screen_bar_fast(b[0], b[1], b[2], b[3]); }))
             << b[0] << "," << b[1] << " " << b[2] << "," << b[3];
     }
+}
+
+TEST(FaceRaster, FloatFloorsAreTheIntegerFloorsForEveryNumberOnTheScreen) {
+    // Every denominator the lines (twice a major length) and spans (an edge's height)
+    // divide by, and every numerator they can meet. The quotient and remainder are
+    // counted up rather than divided, so that the whole range is quick to check.
+    long wrong = 0;
+    for (int d = 1; d < 2 * SCREEN_WIDTH; ++d) {
+        const float r = up_reciprocal(d);
+        int quotient = 0, remainder = 0;
+        for (int num = 0; num < SCREEN_WIDTH * d; ++num) {
+            if (static_cast<int>(static_cast<float>(num) * r) != quotient && wrong++ < 5) {
+                ADD_FAILURE() << num << " / " << d;
+            }
+            if (++remainder == d) {
+                remainder = 0;
+                ++quotient;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(FaceRaster, LinesAreThePlainBresenhamLines) {

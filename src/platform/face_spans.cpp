@@ -373,6 +373,8 @@ bool fill_face_lanes(const FaceCorners& f, int ymin, int ymax) {
 // the last at or left of the next, as screen_fill_poly's fill_interior does. The rows
 // between two successive corner heights are crossed by the same edges, an even number
 // of them, so each such band is filled with its edges found once.
+float up_reciprocal(int d) { return up_reciprocals.r[d]; }
+
 void fill_face_spans(const FaceCorners& f, int ymin, int ymax) {
     if (fill_face_lanes(f, ymin, ymax)) return;  // nearly every face
     Edge edges[4];

@@ -10,3 +10,8 @@ void fill_face_spans(const FaceCorners& face, int ymin, int ymax);
 
 // The closed outline screen_draw_poly draws through the corners and back to the first.
 void outline_face_lines(const FaceCorners& face);
+
+// 1 / d in single precision rounded up, for 1 <= d < 1280: the truncation of
+// num * up_reciprocal(d) in float is floor(num / d) for every 0 <= num < 640 d, as
+// face_spans.cpp explains; lines and spans find their pixels so.
+float up_reciprocal(int d);
