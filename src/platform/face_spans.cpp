@@ -6,9 +6,10 @@
 // lies on row j = floor((2 i b + a) / (2 a)): the y step into row j + 1 happens exactly
 // when 2 (i + 1) b >= (2 j + 1) a. Row j therefore holds the steps
 // ceil((2 j - 1) a / (2 b)) .. ceil((2 j + 1) a / (2 b)) - 1, one run. When b > a every
-// step moves y and the pixel of row j lies in column floor((2 j a + b) / (2 b)). Solid
-// lines that are nearly level are drawn from these runs, all others pixel by pixel
-// from the two formulas for a pixel's row or column; patterned ones, whose pixels count
+// step moves y and the pixel of row j lies in column floor((2 j a + b) / (2 b)). A
+// single solid line that is nearly level is drawn from these runs; the other solid
+// lines, and every edge of a solid outline, pixel by pixel from the two formulas for a
+// pixel's row or column, four pixels at a time; patterned ones, whose pixels count
 // along the line, with the plain stepping.
 //
 // Spans. The crossings of screen_fill_poly, kept as exact fractions, with their ceil and
@@ -18,8 +19,8 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <climits>
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -368,13 +369,13 @@ bool fill_face_lanes(const FaceCorners& f, int ymin, int ymax) {
 
 }  // namespace
 
+float up_reciprocal(int d) { return up_reciprocals.r[d]; }
+
 // For each row, the crossings of the edges that span it (upper end included, lower end
 // not), sorted, paired, and filled from the first pixel centre at or right of one to
 // the last at or left of the next, as screen_fill_poly's fill_interior does. The rows
 // between two successive corner heights are crossed by the same edges, an even number
 // of them, so each such band is filled with its edges found once.
-float up_reciprocal(int d) { return up_reciprocals.r[d]; }
-
 void fill_face_spans(const FaceCorners& f, int ymin, int ymax) {
     if (fill_face_lanes(f, ymin, ymax)) return;  // nearly every face
     Edge edges[4];
