@@ -170,6 +170,27 @@ TEST(FaceRaster, LargerFacesAnyStyleAndFacesOffTheScreenMatchThePlainRasterisers
     }
 }
 
+TEST(FaceRaster, FacesAcrossTheWholeScreenMatchThePlainRasterisers) {
+    // Corners anywhere on the screen, often on its border rows and columns: rows of
+    // every length up to the screen's width, edges of every height up to its height.
+    screen_reset();
+    std::mt19937 rng(11);
+    DrawingComparer comparer;
+    const auto coordinate = [&](int size) {
+        const unsigned pick = rng() % 8;
+        return pick == 0 ? 0 : pick == 1 ? size - 1 : static_cast<int>(rng() % static_cast<unsigned>(size));
+    };
+    for (int c = 0; c < 300; ++c) {
+        FaceCorners f{3 + c % 2, {}, {}};
+        for (int i = 0; i < f.n; ++i) {
+            f.x[i] = coordinate(SCREEN_WIDTH);
+            f.y[i] = coordinate(SCREEN_HEIGHT);
+        }
+        const Pen pen{static_cast<uint8_t>(rng() % 16), static_cast<uint8_t>(rng() % 16), 0xFFFF, WRITE_COPY};
+        ASSERT_EQ(comparer.compare(f, c % 3 != 0, pen), "");
+    }
+}
+
 namespace {
 
 // ---- Random scenes through both pipelines --------------------------------------------
