@@ -14,8 +14,6 @@
 
 namespace {
 
-// Four bits a pixel hold the sixteen colours.
-constexpr int BITS_PER_PIXEL = 4;
 // The palette's colours have eight bits a primary.
 constexpr int COLOR_RESOLUTION = 8;
 constexpr int MAX_SIDE = 65535;
