@@ -72,6 +72,18 @@ inline void store_row(uint8_t* p, __m128i v) {
 
 }  // namespace face_raster_detail
 
+// The smallest and largest of each 16-bit half over the four 32-bit lanes, in every
+// lane: for corners packed as x | y << 16, their box's (xmin, ymin) and (xmax, ymax).
+inline __m128i lanes_min_epi16(__m128i v) {
+    v = _mm_min_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_min_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
+inline __m128i lanes_max_epi16(__m128i v) {
+    v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
 // The line masks screen_tiny_face draws the current line style with: 0 solid, 1 the
 // dotted pattern of hidden edges, -1 when it cannot (write mode XOR, other patterns).
 // A line in its window has at most four pixels, so only the pattern's top four bits
@@ -99,10 +111,7 @@ template <bool Fill>
 [[gnu::always_inline]] inline bool screen_tiny_face(__m128i corners, int style, uint8_t ink, uint8_t paint) {
     using namespace face_raster_detail;
     // The box: every 32-bit lane ends up holding (xmin, ymin) and (xmax, ymax).
-    __m128i low = _mm_min_epi16(corners, _mm_shuffle_epi32(corners, _MM_SHUFFLE(1, 0, 3, 2)));
-    low = _mm_min_epi16(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(2, 3, 0, 1)));
-    __m128i high = _mm_max_epi16(corners, _mm_shuffle_epi32(corners, _MM_SHUFFLE(1, 0, 3, 2)));
-    high = _mm_max_epi16(high, _mm_shuffle_epi32(high, _MM_SHUFFLE(2, 3, 0, 1)));
+    const __m128i low = lanes_min_epi16(corners), high = lanes_max_epi16(corners);
     if (_mm_movemask_epi8(_mm_cmpgt_epi16(_mm_sub_epi16(high, low), _mm_set1_epi16(3))) != 0) return false;
     const __m128i origin = _mm_min_epi16(low, _mm_set1_epi32((SCREEN_HEIGHT - 4) << 16 | (SCREEN_WIDTH - 4)));
     // Corner i's window pixel x + 4 y, then edge i's table index: corner i | corner i+1 << 4.

@@ -185,14 +185,6 @@ public:
         }
     }
 
-    void copy(int to, int from) {
-        limit_[to] = limit_[from];
-        factors_[to] = factors_[from];
-        steps_[to] = steps_[from];
-        first_[to] = first_[from];
-        r_[to] = r_[from];
-    }
-
 private:
     static int32_t pair(int low, int high) {
         return static_cast<int32_t>(static_cast<uint16_t>(low) | static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16);
@@ -221,8 +213,8 @@ void solid_line(int x1, int y1, int x2, int y2, uint8_t ink) {
     }
     // The one line in all four lanes, four successive pixels an iteration.
     LineLanes lanes;
-    const int major = lanes.set(0, x1, y1, x2, y2);
-    for (int k = 1; k < 4; ++k) lanes.copy(k, 0);
+    int major = 0;
+    for (int k = 0; k < 4; ++k) major = lanes.set(k, x1, y1, x2, y2);
     lanes.draw<4>(_mm_set_epi32(3, 2, 1, 0), major / 4 + 1, ink);
 }
 
@@ -355,12 +347,8 @@ bool fill_face_lanes(const FaceCorners& f, int ymin, int ymax) {
         const __m128i floors = _mm_cvttps_epi32(_mm_mul_ps(nums, rv));
         // In the low 16 bits of each lane, the ones that do not cross give way: raised to
         // INT16_MAX for the smallest ceil, lowered to -1 or less for the largest floor.
-        __m128i lo = _mm_max_epi16(ceils, _mm_andnot_si128(crossing, low_max));
-        __m128i hi = _mm_min_epi16(floors, _mm_or_si128(_mm_andnot_si128(crossing, _mm_set1_epi32(-1)), low_max));
-        lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
-        lo = _mm_min_epi16(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
-        hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
-        hi = _mm_max_epi16(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
+        const __m128i lo = lanes_min_epi16(_mm_max_epi16(ceils, _mm_andnot_si128(crossing, low_max)));
+        const __m128i hi = lanes_max_epi16(_mm_min_epi16(floors, _mm_or_si128(_mm_andnot_si128(crossing, _mm_set1_epi32(-1)), low_max)));
         const int from = static_cast<int16_t>(_mm_cvtsi128_si32(lo)), to = static_cast<int16_t>(_mm_cvtsi128_si32(hi));
         if (from <= to) fill_run(row, from, to, paint);
     }

@@ -200,10 +200,7 @@ public:
         if (!drawn_) return;
         set_colors(last_paint_);
         // The corners' box over the four lanes of x | y << 16.
-        __m128i low = _mm_min_epi16(low_, _mm_shuffle_epi32(low_, _MM_SHUFFLE(1, 0, 3, 2)));
-        low = _mm_min_epi16(low, _mm_shuffle_epi32(low, _MM_SHUFFLE(2, 3, 0, 1)));
-        __m128i high = _mm_max_epi16(high_, _mm_shuffle_epi32(high_, _MM_SHUFFLE(1, 0, 3, 2)));
-        high = _mm_max_epi16(high, _mm_shuffle_epi32(high, _MM_SHUFFLE(2, 3, 0, 1)));
+        const __m128i low = lanes_min_epi16(low_), high = lanes_max_epi16(high_);
         const auto x = [](__m128i v) { return static_cast<int>(static_cast<int16_t>(_mm_extract_epi16(v, 0))); };
         const auto y = [](__m128i v) { return static_cast<int>(static_cast<int16_t>(_mm_extract_epi16(v, 1))); };
         frame_drawing.faces.add(x(low), y(low), x(high), y(high));
