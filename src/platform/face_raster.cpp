@@ -131,6 +131,19 @@ Box box_of(const FaceCorners& f) {
     return b;
 }
 
+// The corners and the box of a face packed as for screen_tiny_face; a triangle's
+// fourth corner repeats its first and changes neither.
+FaceCorners unpacked(__m128i corners, int n) {
+    alignas(16) int16_t v[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), corners);
+    return FaceCorners{n, {v[0], v[2], v[4], v[6]}, {v[1], v[3], v[5], v[7]}};
+}
+
+Box packed_box(__m128i corners) {
+    const __m128i low = lanes_min_epi16(corners), high = lanes_max_epi16(corners);
+    return Box{lane_x(low), lane_x(high), lane_y(low), lane_y(high)};
+}
+
 // A face the fast paths may draw: 3 or 4 corners, all on the screen, copy mode. Then
 // no pixel of the face or its outline needs clipping.
 bool fast_drawable(const FaceCorners& f) {
@@ -199,10 +212,9 @@ bool drawn_tiny(const FaceCorners& face, bool fill) {
 }
 
 // A face of 3 or 4 corners on the screen, in copy mode, that the inline path left: from
-// the 8 x 8 masks where its box and the line style allow, otherwise as spans and lines.
+// the 8 x 8 masks where its box b and the line style allow, otherwise as spans and lines.
 template <bool Fill>
-void draw_past_tiny(const FaceCorners& face) {
-    const Box b = box_of(face);
+void draw_past_tiny(const FaceCorners& face, const Box& b) {
     const int pattern = window_pattern();
     if (pattern >= 0 && fits_window(b)) {
         draw_small_face(face, b, Fill, pattern);
@@ -224,7 +236,7 @@ void screen_fill_face(const FaceCorners& face) {
         screen_fill_poly(packed(face, points), points);
         return;
     }
-    draw_past_tiny<true>(face);
+    draw_past_tiny<true>(face, box_of(face));
 }
 
 void screen_outline_face(const FaceCorners& face) {
@@ -239,15 +251,15 @@ void screen_outline_face(const FaceCorners& face) {
         screen_draw_poly(n + 1, points);
         return;
     }
-    draw_past_tiny<false>(face);
+    draw_past_tiny<false>(face, box_of(face));
 }
 
-void screen_fill_face_past_tiny(const FaceCorners& face) {
+void screen_fill_face_past_tiny(__m128i corners, int n) {
     screen_changed();
-    draw_past_tiny<true>(face);
+    draw_past_tiny<true>(unpacked(corners, n), packed_box(corners));
 }
 
-void screen_outline_face_past_tiny(const FaceCorners& face) {
+void screen_outline_face_past_tiny(__m128i corners, int n) {
     screen_changed();
-    draw_past_tiny<false>(face);
+    draw_past_tiny<false>(unpacked(corners, n), packed_box(corners));
 }

@@ -25,10 +25,11 @@ void screen_fill_face(const FaceCorners& face);
 // outline in the current colour, line style and write mode.
 void screen_outline_face(const FaceCorners& face);
 
-// The same for a face with 3 or 4 corners, all on the screen, in copy mode, that
-// screen_tiny_face has not drawn: the callers that have made those tests go on here.
-void screen_fill_face_past_tiny(const FaceCorners& face);
-void screen_outline_face_past_tiny(const FaceCorners& face);
+// The same for a face of n = 3 or 4 corners, packed as for screen_tiny_face, all on
+// the screen, in copy mode, that screen_tiny_face has not drawn: the render's loops,
+// which have made those tests, go on here with the corners they hold.
+void screen_fill_face_past_tiny(__m128i corners, int n);
+void screen_outline_face_past_tiny(__m128i corners, int n);
 
 // Exactly screen_line(x1, y1, x2, y2).
 void screen_line_fast(int x1, int y1, int x2, int y2);
@@ -83,6 +84,10 @@ inline __m128i lanes_max_epi16(__m128i v) {
     v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
     return _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
 }
+
+// The x and the y of the point x | y << 16 in the first lane.
+inline int lane_x(__m128i v) { return static_cast<int16_t>(_mm_extract_epi16(v, 0)); }
+inline int lane_y(__m128i v) { return static_cast<int16_t>(_mm_extract_epi16(v, 1)); }
 
 // The line masks screen_tiny_face draws the current line style with: 0 solid, 1 the
 // dotted pattern of hidden edges, -1 when it cannot (write mode XOR, other patterns).

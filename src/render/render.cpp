@@ -182,18 +182,18 @@ public:
             draw_general(body, face, paint);
             return;
         }
-        if (!screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_, paint)) draw_larger(body, face, paint);
+        if (!screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_, paint)) draw_larger(corners, face.corner_count, paint);
     }
 
     // draw() with the face's record (see DrawRecords) in place of its corners.
-    [[gnu::always_inline]] void draw_record(const Body& body, const Face& face, __m128i record) {
+    [[gnu::always_inline]] void draw_record(const Face& face, __m128i record) {
         if (_mm_cvtsi128_si32(record) == OUTSIDE_RECORD) return;
         const uint8_t paint = Style == FillFaceColor ? static_cast<uint8_t>(_mm_extract_epi16(record, 0) >> 11) : paint_;
         const __m128i corners = _mm_and_si128(record, _mm_set_epi32(-1, -1, -1, 0xFFFF07FF));
         drawn_ = true;
         last_paint_ = paint;
         note_corners(corners);
-        if (!screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_, paint)) draw_larger(body, face, paint);
+        if (!screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_, paint)) draw_larger(corners, face.corner_count, paint);
     }
 
     void finish() const {
@@ -201,9 +201,7 @@ public:
         set_colors(last_paint_);
         // The corners' box over the four lanes of x | y << 16.
         const __m128i low = lanes_min_epi16(low_), high = lanes_max_epi16(high_);
-        const auto x = [](__m128i v) { return static_cast<int>(static_cast<int16_t>(_mm_extract_epi16(v, 0))); };
-        const auto y = [](__m128i v) { return static_cast<int>(static_cast<int16_t>(_mm_extract_epi16(v, 1))); };
-        frame_drawing.faces.add(x(low), y(low), x(high), y(high));
+        frame_drawing.faces.add(lane_x(low), lane_y(low), lane_x(high), lane_y(high));
     }
 
 private:
@@ -230,10 +228,10 @@ private:
 
     // A face inside the work area, which lies on the screen, in copy mode (as
     // tiny_style >= 0 says), that screen_tiny_face did not take.
-    [[gnu::noinline]] void draw_larger(const Body& body, const Face& face, uint8_t paint) const {
+    [[gnu::noinline]] void draw_larger(__m128i corners, int n, uint8_t paint) const {
         set_colors(paint);
-        if constexpr (fill) screen_fill_face_past_tiny(corners_of(body, face));
-        else screen_outline_face_past_tiny(corners_of(body, face));
+        if constexpr (fill) screen_fill_face_past_tiny(corners, n);
+        else screen_outline_face_past_tiny(corners, n);
     }
 
     void set_colors(uint8_t paint) const {
@@ -386,8 +384,7 @@ void draw_depth_list(const DrawRecords* records) {
         for (int32_t i = 0; i < count; ++i) {
             if (i + RECORD_AHEAD < count) __builtin_prefetch(records->address(entries[i + RECORD_AHEAD]));
             const SortEntry& e = entries[i];
-            const Body& body = bodies[e.body_index];
-            run.draw_record(body, body.faces[e.face_index], records->of(e));
+            run.draw_record(bodies[e.body_index].faces[e.face_index], records->of(e));
         }
     } else {
         for (int32_t i = 0; i < count; ++i) {
