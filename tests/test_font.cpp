@@ -259,6 +259,28 @@ TEST(FontDrawing, StrokedTextInXorModeSetsEveryStrokePixelOnce) {
     EXPECT_EQ(snapshot(), drawn(FONT_STROKED, 40, 40, ""));
 }
 
+TEST(FontDrawing, BitmapTextInXorModeFlipsItsPixelsAndTwiceRestoresThem) {
+    // On and off the screen's edge: whole glyphs and cut ones take different paths.
+    for (const int x : {40, 636, -4}) {
+        SCOPED_TRACE(x);
+        const Pixels copied = drawn(FONT_BITMAP, x, 40, "A\xDBg");
+        prepare_screen(PAPER);
+        screen_set_write_mode(WRITE_XOR);
+        font_draw_text(FONT_BITMAP, x, 40, "A\xDBg");
+        int flipped = 0;
+        for (size_t i = 0; i < copied.size(); ++i) {
+            const uint8_t expected = copied[i] == INK ? static_cast<uint8_t>(PAPER ^ INK) : PAPER;
+            ASSERT_EQ((&screen.pixels[0][0])[i], expected) << "at " << i % SCREEN_WIDTH << "," << i / SCREEN_WIDTH;
+            flipped += copied[i] == INK;
+        }
+        EXPECT_GT(flipped, 10);
+        font_draw_text(FONT_BITMAP, x, 40, "A\xDBg");
+        const Pixels twice = snapshot();
+        prepare_screen(PAPER);
+        EXPECT_EQ(twice, snapshot());
+    }
+}
+
 TEST(FontDrawing, TextIsDrawnInTheCurrentColour) {
     for (int font : {FONT_BITMAP, FONT_STROKED}) {
         prepare_screen();

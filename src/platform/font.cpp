@@ -56,10 +56,29 @@ int stroked_width(const char* text) {
 
 // ---- Drawing ----------------------------------------------------------------------
 
+// The pixels screen_plot would set for a glyph whose whole cell lies on the screen,
+// without its clipping, one call for the glyph.
+void draw_glyph_on_screen(int left, int top, const uint8_t* rows) {
+    screen_changed();
+    const uint8_t ink = screen.color;
+    const bool exclusive = screen.write_mode == WRITE_XOR;
+    for (int row = 0; row < BITMAP_GLYPH_SIZE; ++row) {
+        uint8_t* p = &screen.pixels[top + row][left];
+        for (int col = 0; col < BITMAP_GLYPH_SIZE; ++col) {
+            if (rows[row] & (0x80 >> col)) p[col] = exclusive ? static_cast<uint8_t>(p[col] ^ ink) : ink;
+        }
+    }
+}
+
 void draw_bitmap_text(int x, int y, const char* text) {
+    const bool rows_on_screen = y >= 0 && y <= SCREEN_HEIGHT - BITMAP_GLYPH_SIZE;
     for (size_t i = 0, n = text_length(text); i < n; ++i) {
         const uint8_t* rows = font_bitmap_glyphs[byte_at(text, i)];
         const int left = x + static_cast<int>(i) * BITMAP_GLYPH_SIZE;
+        if (rows_on_screen && left >= 0 && left <= SCREEN_WIDTH - BITMAP_GLYPH_SIZE) {
+            draw_glyph_on_screen(left, y, rows);
+            continue;
+        }
         for (int row = 0; row < BITMAP_GLYPH_SIZE; ++row)
             for (int col = 0; col < BITMAP_GLYPH_SIZE; ++col)
                 if (rows[row] & (0x80 >> col)) screen_plot(left + col, y + row);
