@@ -60,12 +60,10 @@ int stroked_width(const char* text) {
 // without its clipping, one call for the glyph.
 void draw_glyph_on_screen(int left, int top, const uint8_t* rows) {
     screen_changed();
-    const uint8_t ink = screen.color;
-    const bool exclusive = screen.write_mode == WRITE_XOR;
     for (int row = 0; row < BITMAP_GLYPH_SIZE; ++row) {
         uint8_t* p = &screen.pixels[top + row][left];
         for (int col = 0; col < BITMAP_GLYPH_SIZE; ++col) {
-            if (rows[row] & (0x80 >> col)) p[col] = exclusive ? static_cast<uint8_t>(p[col] ^ ink) : ink;
+            if (rows[row] & (0x80 >> col)) p[col] = screen_plotted(p[col]);
         }
     }
 }

@@ -58,8 +58,7 @@ void screen_put_pixel(int x, int y, int color) {
 void screen_plot(int x, int y) {
     screen_changed();
     if (!on_screen(x, y)) return;
-    uint8_t& p = screen.pixels[y][x];
-    p = screen.write_mode == WRITE_XOR ? static_cast<uint8_t>(p ^ screen.color) : screen.color;
+    screen.pixels[y][x] = screen_plotted(screen.pixels[y][x]);
 }
 
 bool screen_clip_bar(int& left, int& top, int& right, int& bottom) {

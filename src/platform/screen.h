@@ -71,3 +71,8 @@ void screen_put_image(int x, int y, const void* buf, size_t capacity, int operat
 // Helpers for the primitives and the fonts: one pixel in the current colour and
 // write mode, clipped to the screen.
 void screen_plot(int x, int y);
+
+// What screen_plot leaves in a pixel that held old.
+inline uint8_t screen_plotted(uint8_t old) {
+    return screen.write_mode == WRITE_XOR ? static_cast<uint8_t>(old ^ screen.color) : screen.color;
+}
