@@ -120,25 +120,8 @@ struct Box {
     int xmin, xmax, ymin, ymax;
 };
 
-Box box_of(const FaceCorners& f) {
-    Box b{f.x[0], f.x[0], f.y[0], f.y[0]};
-    for (int i = 1; i < f.n; ++i) {
-        b.xmin = std::min(b.xmin, f.x[i]);
-        b.xmax = std::max(b.xmax, f.x[i]);
-        b.ymin = std::min(b.ymin, f.y[i]);
-        b.ymax = std::max(b.ymax, f.y[i]);
-    }
-    return b;
-}
-
-// The corners and the box of a face packed as for screen_tiny_face; a triangle's
-// fourth corner repeats its first and changes neither.
-FaceCorners unpacked(__m128i corners, int n) {
-    alignas(16) int16_t v[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(v), corners);
-    return FaceCorners{n, {v[0], v[2], v[4], v[6]}, {v[1], v[3], v[5], v[7]}};
-}
-
+// The box of a face packed as for screen_tiny_face; a triangle's fourth corner repeats
+// its first and does not change it.
 Box packed_box(__m128i corners) {
     const __m128i low = lanes_min_epi16(corners), high = lanes_max_epi16(corners);
     return Box{lane_x(low), lane_x(high), lane_y(low), lane_y(high)};
@@ -214,14 +197,14 @@ bool drawn_tiny(const FaceCorners& face, bool fill) {
 // A face of 3 or 4 corners on the screen, in copy mode, that the inline path left: from
 // the 8 x 8 masks where its box b and the line style allow, otherwise as spans and lines.
 template <bool Fill>
-void draw_past_tiny(const FaceCorners& face, const Box& b) {
+void draw_past_tiny(__m128i corners, int n, const Box& b) {
     const int pattern = window_pattern();
     if (pattern >= 0 && fits_window(b)) {
-        draw_small_face(face, b, Fill, pattern);
+        draw_small_face(unpacked_corners(corners, n), b, Fill, pattern);
         return;
     }
-    if constexpr (Fill) fill_face_spans(face, b.ymin, b.ymax);
-    outline_face_lines(face);
+    if constexpr (Fill) fill_face_spans(corners, n, b.ymin, b.ymax);
+    outline_face_lines(corners, n);
 }
 
 }  // namespace
@@ -236,7 +219,8 @@ void screen_fill_face(const FaceCorners& face) {
         screen_fill_poly(packed(face, points), points);
         return;
     }
-    draw_past_tiny<true>(face, box_of(face));
+    const __m128i corners = packed_corners(face);
+    draw_past_tiny<true>(corners, face.n, packed_box(corners));
 }
 
 void screen_outline_face(const FaceCorners& face) {
@@ -251,15 +235,16 @@ void screen_outline_face(const FaceCorners& face) {
         screen_draw_poly(n + 1, points);
         return;
     }
-    draw_past_tiny<false>(face, box_of(face));
+    const __m128i corners = packed_corners(face);
+    draw_past_tiny<false>(corners, face.n, packed_box(corners));
 }
 
 void screen_fill_face_past_tiny(__m128i corners, int n) {
     screen_changed();
-    draw_past_tiny<true>(unpacked(corners, n), packed_box(corners));
+    draw_past_tiny<true>(corners, n, packed_box(corners));
 }
 
 void screen_outline_face_past_tiny(__m128i corners, int n) {
     screen_changed();
-    draw_past_tiny<false>(unpacked(corners, n), packed_box(corners));
+    draw_past_tiny<false>(corners, n, packed_box(corners));
 }

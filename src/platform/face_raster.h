@@ -149,3 +149,10 @@ inline __m128i packed_corners(const FaceCorners& f) {
     const auto point = [&](int i) { return static_cast<int>(static_cast<uint16_t>(f.x[i]) | static_cast<uint32_t>(f.y[i]) << 16); };
     return _mm_set_epi32(point(f.n == 4 ? 3 : 0), point(2), point(1), point(0));
 }
+
+// The face of n = 3 or 4 corners packed so; a triangle's fourth corner is dropped.
+inline FaceCorners unpacked_corners(__m128i corners, int n) {
+    alignas(16) int16_t v[8] = {};  // (stored whole just below; the analyser cannot see it)
+    _mm_store_si128(reinterpret_cast<__m128i*>(v), corners);
+    return FaceCorners{n == 3 ? 3 : 4, {v[0], v[2], v[4], v[6]}, {v[1], v[3], v[5], v[7]}};
+}

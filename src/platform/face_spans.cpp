@@ -121,17 +121,24 @@ constexpr int LONG_RUNS = 8;
 // an integer is a float), and it exceeds num / d by less than 2^-12: r's error adds
 // under 1.5 * 2^-13 and the product's rounding at most 2^-14. A quotient that is no
 // integer lies at least 1 / d > 2^-11 below the next one. (Checked against the integer
-// floor for every d and every num of the lines and spans below.)
-struct UpReciprocals {
-    float r[2 * SCREEN_WIDTH];
-    UpReciprocals() : r{} {
-        for (int d = 1; d < 2 * SCREEN_WIDTH; ++d) {
-            r[d] = std::bit_cast<float>(std::bit_cast<uint32_t>(1.0f / static_cast<float>(d)) + 1);
-        }
-    }
-};
+// floor for every d and every num of the lines and spans below.) The lanes take d from
+// 1 up; a lane of 0 gets the value for 1.
+__m128 up_reciprocal_lanes(__m128i d) {
+    const __m128 q = _mm_div_ps(_mm_set1_ps(1.0f), _mm_cvtepi32_ps(_mm_max_epi16(d, _mm_set1_epi32(1))));
+    return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(q), _mm_set1_epi32(1)));
+}
 
-const UpReciprocals up_reciprocals;
+// The low and the high 16-bit half of each 32-bit lane as 32-bit numbers, with sign.
+__m128i low_halves(__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); }
+__m128i high_halves(__m128i v) { return _mm_srai_epi32(v, 16); }
+
+// Each 32-bit lane's two 16-bit halves swapped.
+__m128i swapped_halves(__m128i v) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+}
+
+// a where the lane of mask is all ones, b where it is zero.
+__m128i select(__m128i mask, __m128i a, __m128i b) { return _mm_xor_si128(b, _mm_and_si128(mask, _mm_xor_si128(a, b))); }
 
 // Up to four solid lines on the screen drawn side by side, one in each lane of a
 // vector, by the pixel formulas: along the major axis, the minor coordinate of each
@@ -140,7 +147,7 @@ const UpReciprocals up_reciprocals;
 //
 // Pixel i of a line lies j = floor(num / (2 major)) minor steps off the major axis,
 // with num = major + 2 i minor < 2^20 and the quotient below 640, found as
-// UpReciprocals says.
+// up_reciprocal_lanes says.
 //
 // Each lane holds i | 1 << 16, i clamped to the line's major length, so that a lane
 // whose line has ended draws its last pixel again; its dot product with
@@ -148,34 +155,43 @@ const UpReciprocals up_reciprocals;
 // from the line's first. Every factor fits 16 bits.
 class LineLanes {
 public:
-    // Lane k draws the line from (x1, y1) to (x2, y2); returns its major length.
-    int set(int k, int x1, int y1, int x2, int y2) {
-        const int a = std::abs(x2 - x1), b = std::abs(y2 - y1);
-        const bool steep = b > a;
-        const int major = steep ? b : a, minor = steep ? a : b;
-        const int step_x = x1 < x2 ? 1 : -1, step_y = y1 < y2 ? SCREEN_WIDTH : -SCREEN_WIDTH;
-        limit_[k] = pair(major, INT16_MAX);
-        factors_[k] = pair(2 * minor, major);
-        steps_[k] = pair(steep ? step_y : step_x, steep ? step_x : step_y);
-        first_[k] = y1 * SCREEN_WIDTH + x1;
-        r_[k] = up_reciprocals.r[2 * major];
-        return major;
+    // Lane k draws the line from point k of from to point k of to, both packed as
+    // x | y << 16 and on the screen. The whole set-up in the lanes: a face's four edges
+    // differ in every sign and slope, which would make branches.
+    LineLanes(__m128i from, __m128i to) {
+        const __m128i d = _mm_sub_epi16(to, from);                                  // dx | dy << 16
+        const __m128i ab = _mm_max_epi16(d, _mm_sub_epi16(_mm_setzero_si128(), d));  // a | b << 16
+        const __m128i ba = swapped_halves(ab);
+        const __m128i steep = low_halves(_mm_cmpgt_epi16(ba, ab));  // b > a
+        const __m128i major = _mm_max_epi16(ab, ba), minor = _mm_min_epi16(ab, ba);  // in both halves
+        const __m128i low = _mm_set1_epi32(0xFFFF);
+        major_ = _mm_and_si128(major, low);
+        limit_ = _mm_or_si128(major_, _mm_set1_epi32(INT16_MAX << 16));
+        factors_ = _mm_or_si128(_mm_and_si128(_mm_add_epi16(minor, minor), low), _mm_andnot_si128(low, major));
+        // Steps of 1 or -1 along x and of a row down or up, by the signs of dx and dy;
+        // where a difference is 0 its step is never taken.
+        const __m128i forward = _mm_cmpgt_epi16(d, _mm_setzero_si128());
+        const __m128i step_xy = _mm_sub_epi16(_mm_and_si128(forward, _mm_set1_epi32(2 | (2 * SCREEN_WIDTH) << 16)),
+                                              _mm_set1_epi32(1 | SCREEN_WIDTH << 16));
+        steps_ = select(steep, swapped_halves(step_xy), step_xy);
+        first_ = _mm_madd_epi16(from, _mm_set1_epi32(1 | SCREEN_WIDTH << 16));
+        r_ = up_reciprocal_lanes(_mm_add_epi32(major_, major_));
     }
+
+    // The longest major length of the four lines.
+    int longest() const { return _mm_cvtsi128_si32(lanes_max_epi16(major_)); }
 
     // From pixel start of every lane's line on, Advance pixels an iteration.
     template <int Advance>
     [[gnu::always_inline]] void draw(__m128i start, int iterations, uint8_t ink) const {
-        const auto load = [](const int32_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); };
-        const __m128i limit = load(limit_), factors = load(factors_), steps = load(steps_), first = load(first_);
-        const __m128 r = _mm_load_ps(r_);
         const __m128i low_half = _mm_set1_epi32(0xFFFF), step = _mm_set1_epi32(Advance);
         uint8_t* const pixels = &screen.pixels[0][0];
         __m128i lanes = _mm_or_si128(start, _mm_set1_epi32(1 << 16));
         for (int t = 0; t < iterations; ++t, lanes = _mm_add_epi32(lanes, step)) {
-            const __m128i i = _mm_min_epi16(lanes, limit);
-            const __m128i j = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_madd_epi16(i, factors)), r));
+            const __m128i i = _mm_min_epi16(lanes, limit_);
+            const __m128i j = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_madd_epi16(i, factors_)), r_));
             const __m128i ij = _mm_or_si128(_mm_and_si128(i, low_half), _mm_slli_epi32(j, 16));
-            const __m128i at = _mm_add_epi32(_mm_madd_epi16(ij, steps), first);
+            const __m128i at = _mm_add_epi32(_mm_madd_epi16(ij, steps_), first_);
             const auto lo = static_cast<uint64_t>(_mm_cvtsi128_si64(at));
             const auto hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(at, at)));
             pixels[static_cast<uint32_t>(lo)] = ink;
@@ -186,13 +202,12 @@ public:
     }
 
 private:
-    static int32_t pair(int low, int high) {
-        return static_cast<int32_t>(static_cast<uint16_t>(low) | static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16);
-    }
-
-    alignas(16) int32_t limit_[4], factors_[4], steps_[4], first_[4];
-    alignas(16) float r_[4];
+    __m128i major_, limit_, factors_, steps_, first_;
+    __m128 r_;
 };
+
+// The point (x, y) packed as x | y << 16 in all four lanes.
+__m128i point_lanes(int x, int y) { return _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16)); }
 
 void solid_line(int x1, int y1, int x2, int y2, uint8_t ink) {
     const int a = std::abs(x2 - x1), b = std::abs(y2 - y1);
@@ -212,10 +227,8 @@ void solid_line(int x1, int y1, int x2, int y2, uint8_t ink) {
         return;
     }
     // The one line in all four lanes, four successive pixels an iteration.
-    LineLanes lanes;
-    int major = 0;
-    for (int k = 0; k < 4; ++k) major = lanes.set(k, x1, y1, x2, y2);
-    lanes.draw<4>(_mm_set_epi32(3, 2, 1, 0), major / 4 + 1, ink);
+    const LineLanes lanes(point_lanes(x1, y1), point_lanes(x2, y2));
+    lanes.draw<4>(_mm_set_epi32(3, 2, 1, 0), lanes.longest() / 4 + 1, ink);
 }
 
 // screen_line between two points on the screen in copy mode.
@@ -310,46 +323,45 @@ void fill_four_crossings(const Edge* edges, int y0, int y1, uint8_t paint) {
 // num / den with num = x0 den + (y - y0) dx, an integer below 2^20 whatever the row,
 // so the float lanes hold it exactly; on the rows it crosses, num and num + den - 1
 // are at least 0 and their quotients below 640, so their floors (the crossing's floor
-// and ceil) are found as UpReciprocals says. Four crossings of one row need four
-// edges that all span it; false, with nothing drawn, when a face's edges could.
-bool fill_face_lanes(const FaceCorners& f, int ymin, int ymax) {
-    alignas(16) int32_t above[4], below[4];  // an edge crosses the rows above[k] < y < below[k]
-    alignas(16) float num[4], dx[4], ceil_add[4], r[4];
-    int highest_top = INT32_MIN, lowest_bottom = INT32_MAX;
-    for (int k = 0; k < 4; ++k) {  // four times whatever the corner count: no branch on it
-        const int e = k < f.n ? k : 0;
-        const int n = k < f.n ? (e + 1 == f.n ? 0 : e + 1) : 0;
-        const bool down = f.y[e] <= f.y[n];
-        const int x0 = down ? f.x[e] : f.x[n], y0 = down ? f.y[e] : f.y[n];
-        const int x1 = down ? f.x[n] : f.x[e], y1 = down ? f.y[n] : f.y[e];
-        above[k] = y0 - 1;
-        below[k] = y1;
-        num[k] = static_cast<float>(x0 * (y1 - y0) + (ymin - y0) * (x1 - x0));
-        dx[k] = static_cast<float>(x1 - x0);
-        ceil_add[k] = static_cast<float>(y1 - y0 - 1);
-        r[k] = up_reciprocals.r[y1 - y0];
-        highest_top = std::max(highest_top, y0);
-        lowest_bottom = std::min(lowest_bottom, y1);
-    }
-    if (f.n == 4 && highest_top < lowest_bottom) return false;
-    const __m128i tops = _mm_load_si128(reinterpret_cast<const __m128i*>(above));
-    const __m128i bottoms = _mm_load_si128(reinterpret_cast<const __m128i*>(below));
-    const __m128 steps = _mm_load_ps(dx), ceil_adds = _mm_load_ps(ceil_add), rv = _mm_load_ps(r);
-    const __m128i low_max = _mm_set1_epi32(INT16_MAX);
-    __m128 nums = _mm_load_ps(num);
+// and ceil) are found as up_reciprocal_lanes says. Four crossings of one row need
+// four edges that all span it; false, with nothing drawn, when a face's edges could.
+// corners are packed as for screen_tiny_face.
+bool fill_face_lanes(__m128i corners, int ymin, int ymax) {
+    // Each edge from its upper end (x0, y0) to its lower end (x1, y1).
+    const __m128i next = _mm_shuffle_epi32(corners, _MM_SHUFFLE(0, 3, 2, 1));
+    const __m128i upward = _mm_cmpgt_epi32(high_halves(corners), high_halves(next));
+    const __m128i upper = select(upward, next, corners), lower = select(upward, corners, next);
+    const __m128i y0 = high_halves(upper), y1 = high_halves(lower);
+    if (_mm_cvtsi128_si32(lanes_max_epi16(y0)) < _mm_cvtsi128_si32(lanes_min_epi16(y1))) return false;
+    const __m128i d = _mm_sub_epi16(lower, upper);  // dx | den << 16
+    const __m128i den = _mm_srli_epi32(d, 16);
+    // num at row ymin: (x0, ymin - y0) . (den, dx), every factor within 16 bits.
+    const __m128i x0_rows = _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi32(0xFFFF)),
+                                         _mm_slli_epi32(_mm_sub_epi32(_mm_set1_epi32(ymin), y0), 16));
+    __m128 nums = _mm_cvtepi32_ps(_mm_madd_epi16(x0_rows, swapped_halves(d)));
+    const __m128 steps = _mm_cvtepi32_ps(low_halves(d));
+    const __m128 ceil_adds = _mm_cvtepi32_ps(_mm_sub_epi32(den, _mm_set1_epi32(1)));
+    const __m128 rv = up_reciprocal_lanes(den), neg_rv = _mm_xor_ps(rv, _mm_set1_ps(-0.0f));
+    const __m128i tops = _mm_sub_epi32(y0, _mm_set1_epi32(1));  // an edge crosses the rows tops < y < bottoms
+    const __m128i bottoms = y1;
+    const __m128i max16 = _mm_set1_epi16(INT16_MAX);
     __m128i yv = _mm_set1_epi32(ymin);
     const uint8_t paint = screen.fill_color;
     uint8_t* row = &screen.pixels[ymin][0];
     for (int y = ymin; y < ymax; ++y, row += SCREEN_WIDTH, yv = _mm_add_epi32(yv, _mm_set1_epi32(1)),
              nums = _mm_add_ps(nums, steps)) {
         const __m128i crossing = _mm_and_si128(_mm_cmpgt_epi32(yv, tops), _mm_cmplt_epi32(yv, bottoms));
+        // The ceils and the negated floors (truncation toward zero is odd) as 16-bit
+        // halves; those of the edges that do not cross give way, raised to INT16_MAX
+        // (the packing saturates, and the crossing ones lie within the screen). Then the
+        // smallest of each half: the span's first pixel and its last, negated.
         const __m128i ceils = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(nums, ceil_adds), rv));
-        const __m128i floors = _mm_cvttps_epi32(_mm_mul_ps(nums, rv));
-        // In the low 16 bits of each lane, the ones that do not cross give way: raised to
-        // INT16_MAX for the smallest ceil, lowered to -1 or less for the largest floor.
-        const __m128i lo = lanes_min_epi16(_mm_max_epi16(ceils, _mm_andnot_si128(crossing, low_max)));
-        const __m128i hi = lanes_max_epi16(_mm_min_epi16(floors, _mm_or_si128(_mm_andnot_si128(crossing, _mm_set1_epi32(-1)), low_max)));
-        const int from = static_cast<int16_t>(_mm_cvtsi128_si32(lo)), to = static_cast<int16_t>(_mm_cvtsi128_si32(hi));
+        const __m128i neg_floors = _mm_cvttps_epi32(_mm_mul_ps(nums, neg_rv));
+        __m128i ends = _mm_max_epi16(_mm_packs_epi32(ceils, neg_floors), _mm_xor_si128(_mm_packs_epi32(crossing, crossing), max16));
+        ends = _mm_min_epi16(ends, _mm_shuffle_epi32(ends, _MM_SHUFFLE(2, 3, 0, 1)));
+        ends = _mm_min_epi16(ends, _mm_srli_epi32(ends, 16));
+        const int from = static_cast<int16_t>(_mm_cvtsi128_si32(ends));
+        const int to = -static_cast<int16_t>(_mm_extract_epi16(ends, 4));
         if (from <= to) fill_run(row, from, to, paint);
     }
     return true;
@@ -357,15 +369,16 @@ bool fill_face_lanes(const FaceCorners& f, int ymin, int ymax) {
 
 }  // namespace
 
-float up_reciprocal(int d) { return up_reciprocals.r[d]; }
+float up_reciprocal(int d) { return _mm_cvtss_f32(up_reciprocal_lanes(_mm_set1_epi32(d))); }
 
 // For each row, the crossings of the edges that span it (upper end included, lower end
 // not), sorted, paired, and filled from the first pixel centre at or right of one to
 // the last at or left of the next, as screen_fill_poly's fill_interior does. The rows
 // between two successive corner heights are crossed by the same edges, an even number
 // of them, so each such band is filled with its edges found once.
-void fill_face_spans(const FaceCorners& f, int ymin, int ymax) {
-    if (fill_face_lanes(f, ymin, ymax)) return;  // nearly every face
+void fill_face_spans(__m128i corners, int n, int ymin, int ymax) {
+    if (fill_face_lanes(corners, ymin, ymax)) return;  // nearly every face
+    const FaceCorners f = unpacked_corners(corners, n);
     Edge edges[4];
     int count = 0;
     int heights[4];
@@ -412,20 +425,17 @@ void fill_face_spans(const FaceCorners& f, int ymin, int ymax) {
     }
 }
 
-// A solid outline draws its edges side by side, one in each lane (a triangle's first
-// edge twice), a pixel of each an iteration: one loop for the face rather than one
-// for each edge, whose ends the processor cannot foresee.
-void outline_face_lines(const FaceCorners& f) {
+// A solid outline draws its edges side by side, one in each lane (a triangle's fourth
+// lane, from its first corner to itself, plots a pixel of its first edge), a pixel of
+// each an iteration: one loop for the face rather than one for each edge, whose ends
+// the processor cannot foresee.
+void outline_face_lines(__m128i corners, int n) {
     if (screen.line_pattern == 0xFFFF) {
-        LineLanes lanes;
-        int longest = 0;
-        for (int k = 0; k < 4; ++k) {  // four times whatever the corner count: no branch on it
-            const int e = k < f.n ? k : 0, next = e + 1 == f.n ? 0 : e + 1;
-            longest = std::max(longest, lanes.set(k, f.x[e], f.y[e], f.x[next], f.y[next]));
-        }
-        lanes.draw<1>(_mm_setzero_si128(), longest + 1, screen.color);
+        const LineLanes lanes(corners, _mm_shuffle_epi32(corners, _MM_SHUFFLE(0, 3, 2, 1)));
+        lanes.draw<1>(_mm_setzero_si128(), lanes.longest() + 1, screen.color);
         return;
     }
+    const FaceCorners f = unpacked_corners(corners, n);
     for (int i = 0; i < f.n; ++i) {
         const int j = i + 1 == f.n ? 0 : i + 1;
         line_on_screen(f.x[i], f.y[i], f.x[j], f.y[j]);

@@ -5,11 +5,12 @@
 
 #include "platform/face_raster.h"
 
-// The interior screen_fill_poly fills for the face, rows ymin to ymax of its box.
-void fill_face_spans(const FaceCorners& face, int ymin, int ymax);
+// The interior screen_fill_poly fills for the face of n = 3 or 4 corners, packed as for
+// screen_tiny_face, rows ymin to ymax of its box.
+void fill_face_spans(__m128i corners, int n, int ymin, int ymax);
 
 // The closed outline screen_draw_poly draws through the corners and back to the first.
-void outline_face_lines(const FaceCorners& face);
+void outline_face_lines(__m128i corners, int n);
 
 // 1 / d in single precision rounded up, for 1 <= d < 1280: the truncation of
 // num * up_reciprocal(d) in float is floor(num / d) for every 0 <= num < 640 d, as
