@@ -8,9 +8,10 @@
 // ceil((2 j - 1) a / (2 b)) .. ceil((2 j + 1) a / (2 b)) - 1, one run. When b > a every
 // step moves y and the pixel of row j lies in column floor((2 j a + b) / (2 b)). A
 // single solid line that is nearly level is drawn from these runs; the other solid
-// lines, and every edge of a solid outline, pixel by pixel from the two formulas for a
-// pixel's row or column, four pixels at a time; patterned ones, whose pixels count
-// along the line, with the plain stepping.
+// lines pixel by pixel from the two formulas for a pixel's row or column, four pixels
+// at a time; the edges of a solid outline side by side, stepping from pixel to pixel
+// as the formulas say; patterned ones, whose pixels count along the line, with the
+// plain stepping.
 //
 // Spans. The crossings of screen_fill_poly, kept as exact fractions, with their ceil and
 // floor found by a multiplication that is exact for numbers of the screen's size.
@@ -141,18 +142,9 @@ __m128i swapped_halves(__m128i v) {
 __m128i select(__m128i mask, __m128i a, __m128i b) { return _mm_xor_si128(b, _mm_and_si128(mask, _mm_xor_si128(a, b))); }
 
 // Up to four solid lines on the screen drawn side by side, one in each lane of a
-// vector, by the pixel formulas: along the major axis, the minor coordinate of each
-// pixel found by itself (no chain of carries), with no branch on the slope or the
-// signs, which change from line to line.
-//
+// vector, with no branch on the slope or the signs, which change from line to line.
 // Pixel i of a line lies j = floor(num / (2 major)) minor steps off the major axis,
-// with num = major + 2 i minor < 2^20 and the quotient below 640, found as
-// up_reciprocal_lanes says.
-//
-// Each lane holds i | 1 << 16, i clamped to the line's major length, so that a lane
-// whose line has ended draws its last pixel again; its dot product with
-// (2 minor, major) is num, and that of (i, j) with the steps is the pixel's offset
-// from the line's first. Every factor fits 16 bits.
+// with num = major + 2 i minor < 2^20.
 class LineLanes {
 public:
     // Lane k draws the line from point k of from to point k of to, both packed as
@@ -181,13 +173,44 @@ public:
     // The longest major length of the four lines.
     int longest() const { return _mm_cvtsi128_si32(lanes_max_epi16(major_)); }
 
-    // From pixel start of every lane's line on, Advance pixels an iteration.
-    template <int Advance>
-    [[gnu::always_inline]] void draw(__m128i start, int iterations, uint8_t ink) const {
-        const __m128i low_half = _mm_set1_epi32(0xFFFF), step = _mm_set1_epi32(Advance);
+    // Every lane's line, a pixel of each an iteration, stepping: num grows by 2 minor
+    // from pixel to pixel, by at most 2 major, so j grows by one exactly when num
+    // passes the next multiple of 2 major, kept less one in next. A lane whose line has
+    // ended stays on its last pixel.
+    void draw_stepping(uint8_t ink) const {
+        const __m128i two_minor = _mm_and_si128(factors_, _mm_set1_epi32(0xFFFF));
+        const __m128i two_major = _mm_add_epi32(major_, major_);
+        const __m128i major_step = low_halves(steps_), minor_step = high_halves(steps_);
+        __m128i num = major_, next = _mm_sub_epi32(two_major, _mm_set1_epi32(1));
+        __m128i at = first_, left = major_;
         uint8_t* const pixels = &screen.pixels[0][0];
-        __m128i lanes = _mm_or_si128(start, _mm_set1_epi32(1 << 16));
-        for (int t = 0; t < iterations; ++t, lanes = _mm_add_epi32(lanes, step)) {
+        for (int t = longest(); t >= 0; --t) {
+            const auto lo = static_cast<uint64_t>(_mm_cvtsi128_si64(at));
+            const auto hi = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(at, at)));
+            pixels[static_cast<uint32_t>(lo)] = ink;
+            pixels[lo >> 32] = ink;
+            pixels[static_cast<uint32_t>(hi)] = ink;
+            pixels[hi >> 32] = ink;
+            num = _mm_add_epi32(num, two_minor);
+            const __m128i carry = _mm_cmpgt_epi32(num, next);
+            next = _mm_add_epi32(next, _mm_and_si128(carry, two_major));
+            const __m128i going = _mm_cmpgt_epi32(left, _mm_setzero_si128());
+            left = _mm_sub_epi32(left, _mm_set1_epi32(1));
+            at = _mm_add_epi32(at, _mm_and_si128(going, _mm_add_epi32(major_step, _mm_and_si128(carry, minor_step))));
+        }
+    }
+
+    // One line in all four lanes, four successive pixels an iteration, each found by
+    // itself: j as up_reciprocal_lanes says (the quotient is below 640). Each lane
+    // holds i | 1 << 16, i clamped to the major length, so that lanes past the end draw
+    // the last pixel again; its dot product with (2 minor, major) is num, and that of
+    // (i, j) with the steps is the pixel's offset from the first. Every factor fits
+    // 16 bits.
+    void draw_four_apart(uint8_t ink) const {
+        const __m128i low_half = _mm_set1_epi32(0xFFFF), step = _mm_set1_epi32(4);
+        uint8_t* const pixels = &screen.pixels[0][0];
+        __m128i lanes = _mm_set_epi32(3 | 1 << 16, 2 | 1 << 16, 1 | 1 << 16, 1 << 16);
+        for (int t = longest() / 4; t >= 0; --t, lanes = _mm_add_epi32(lanes, step)) {
             const __m128i i = _mm_min_epi16(lanes, limit_);
             const __m128i j = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_madd_epi16(i, factors_)), r_));
             const __m128i ij = _mm_or_si128(_mm_and_si128(i, low_half), _mm_slli_epi32(j, 16));
@@ -226,9 +249,7 @@ void solid_line(int x1, int y1, int x2, int y2, uint8_t ink) {
         }
         return;
     }
-    // The one line in all four lanes, four successive pixels an iteration.
-    const LineLanes lanes(point_lanes(x1, y1), point_lanes(x2, y2));
-    lanes.draw<4>(_mm_set_epi32(3, 2, 1, 0), lanes.longest() / 4 + 1, ink);
+    LineLanes(point_lanes(x1, y1), point_lanes(x2, y2)).draw_four_apart(ink);
 }
 
 // screen_line between two points on the screen in copy mode.
@@ -431,8 +452,7 @@ void fill_face_spans(__m128i corners, int n, int ymin, int ymax) {
 // the processor cannot foresee.
 void outline_face_lines(__m128i corners, int n) {
     if (screen.line_pattern == 0xFFFF) {
-        const LineLanes lanes(corners, _mm_shuffle_epi32(corners, _MM_SHUFFLE(0, 3, 2, 1)));
-        lanes.draw<1>(_mm_setzero_si128(), lanes.longest() + 1, screen.color);
+        LineLanes(corners, _mm_shuffle_epi32(corners, _MM_SHUFFLE(0, 3, 2, 1))).draw_stepping(screen.color);
         return;
     }
     const FaceCorners f = unpacked_corners(corners, n);
