@@ -363,22 +363,25 @@ bool fill_face_lanes(__m128i corners, int ymin, int ymax) {
     const __m128 steps = _mm_cvtepi32_ps(low_halves(d));
     const __m128 ceil_adds = _mm_cvtepi32_ps(_mm_sub_epi32(den, _mm_set1_epi32(1)));
     const __m128 rv = up_reciprocal_lanes(den), neg_rv = _mm_xor_ps(rv, _mm_set1_ps(-0.0f));
-    const __m128i tops = _mm_sub_epi32(y0, _mm_set1_epi32(1));  // an edge crosses the rows tops < y < bottoms
-    const __m128i bottoms = y1;
+    // Edge k crosses row y when 0 <= y - y0 < den. Both sides as 16-bit words, for the
+    // ceils in the low half and again for the floors in the high half, offset by 2^15
+    // so that one signed comparison tests both bounds.
+    const __m128i bias = _mm_set1_epi16(INT16_MIN);
+    const __m128i dens = _mm_xor_si128(_mm_packs_epi32(den, den), bias);
+    __m128i rows = _mm_xor_si128(_mm_sub_epi16(_mm_set1_epi16(static_cast<int16_t>(ymin)), _mm_packs_epi32(y0, y0)), bias);
     const __m128i max16 = _mm_set1_epi16(INT16_MAX);
-    __m128i yv = _mm_set1_epi32(ymin);
     const uint8_t paint = screen.fill_color;
     uint8_t* row = &screen.pixels[ymin][0];
-    for (int y = ymin; y < ymax; ++y, row += SCREEN_WIDTH, yv = _mm_add_epi32(yv, _mm_set1_epi32(1)),
+    for (int y = ymin; y < ymax; ++y, row += SCREEN_WIDTH, rows = _mm_add_epi16(rows, _mm_set1_epi16(1)),
              nums = _mm_add_ps(nums, steps)) {
-        const __m128i crossing = _mm_and_si128(_mm_cmpgt_epi32(yv, tops), _mm_cmplt_epi32(yv, bottoms));
+        const __m128i crossing = _mm_cmplt_epi16(rows, dens);
         // The ceils and the negated floors (truncation toward zero is odd) as 16-bit
         // halves; those of the edges that do not cross give way, raised to INT16_MAX
         // (the packing saturates, and the crossing ones lie within the screen). Then the
         // smallest of each half: the span's first pixel and its last, negated.
         const __m128i ceils = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(nums, ceil_adds), rv));
         const __m128i neg_floors = _mm_cvttps_epi32(_mm_mul_ps(nums, neg_rv));
-        __m128i ends = _mm_max_epi16(_mm_packs_epi32(ceils, neg_floors), _mm_xor_si128(_mm_packs_epi32(crossing, crossing), max16));
+        __m128i ends = _mm_max_epi16(_mm_packs_epi32(ceils, neg_floors), _mm_xor_si128(crossing, max16));
         ends = _mm_min_epi16(ends, _mm_shuffle_epi32(ends, _MM_SHUFFLE(2, 3, 0, 1)));
         ends = _mm_min_epi16(ends, _mm_srli_epi32(ends, 16));
         const int from = static_cast<int16_t>(_mm_cvtsi128_si32(ends));
