@@ -103,6 +103,20 @@ void apply(const Pen& pen) {
     screen_set_write_mode(pen.write_mode);
 }
 
+// Runs check once with each build of the span and outline code that the processor can
+// run, then goes back to the one in use before.
+template <class Check>
+void with_each_face_build(Check check) {
+    const FaceKernels before = face_kernels_in_use();
+    for (FaceKernels k : {FaceKernels::Baseline, FaceKernels::Wide}) {
+        if (!face_kernels_available(k)) continue;
+        face_kernels_use(k);
+        SCOPED_TRACE(k == FaceKernels::Wide ? "wide build" : "baseline build");
+        check();
+    }
+    face_kernels_use(before);
+}
+
 // Draws the face with the plain rasteriser and then with the fast one over the same
 // background; returns a description of the first difference, or "" when none.
 class DrawingComparer {
@@ -146,49 +160,57 @@ TEST(FaceRaster, EveryFaceWithinFourByFourPixelsMatchesThePlainRasterisers) {
     }
 }
 
+TEST(FaceRaster, TheWideBuildDrawsWhereTheProcessorHasIt) {
+    EXPECT_EQ(face_kernels_in_use(), face_kernels_available(FaceKernels::Wide) ? FaceKernels::Wide : FaceKernels::Baseline);
+}
+
 TEST(FaceRaster, LargerFacesAnyStyleAndFacesOffTheScreenMatchThePlainRasterisers) {
-    screen_reset();
-    std::mt19937 rng(7);
-    DrawingComparer comparer;
-    const int sizes[] = {6, 8, 9, 17, 60, 300};
-    for (int c = 0; c < 6000; ++c) {
-        const int size = sizes[c % 6];
-        FaceCorners f{3 + (c / 6) % 2, {}, {}};
-        // Near the edges some corners fall off the screen: the plain path must take them.
-        const int ox = static_cast<int>(rng() % (SCREEN_WIDTH + 40)) - 20 - size / 2;
-        const int oy = static_cast<int>(rng() % (SCREEN_HEIGHT + 40)) - 20 - size / 2;
-        for (int i = 0; i < f.n; ++i) {
-            f.x[i] = ox + static_cast<int>(rng() % size);
-            f.y[i] = oy + static_cast<int>(rng() % size);
+    with_each_face_build([] {
+        screen_reset();
+        std::mt19937 rng(7);
+        DrawingComparer comparer;
+        const int sizes[] = {6, 8, 9, 17, 60, 300};
+        for (int c = 0; c < 6000; ++c) {
+            const int size = sizes[c % 6];
+            FaceCorners f{3 + (c / 6) % 2, {}, {}};
+            // Near the edges some corners fall off the screen: the plain path must take them.
+            const int ox = static_cast<int>(rng() % (SCREEN_WIDTH + 40)) - 20 - size / 2;
+            const int oy = static_cast<int>(rng() % (SCREEN_HEIGHT + 40)) - 20 - size / 2;
+            for (int i = 0; i < f.n; ++i) {
+                f.x[i] = ox + static_cast<int>(rng() % size);
+                f.y[i] = oy + static_cast<int>(rng() % size);
+            }
+            if (c % 11 == 0) f.x[2] = f.x[0];  // repeated and collinear corners
+            if (c % 13 == 0) f.y[1] = f.y[0];
+            const uint16_t patterns[] = {0xFFFF, 0x7070, static_cast<uint16_t>(rng()), 0x70FF};
+            const Pen pen{static_cast<uint8_t>(rng() % 16), static_cast<uint8_t>(rng() % 16), patterns[c % 4],
+                          c % 17 == 0 ? WRITE_XOR : WRITE_COPY};
+            ASSERT_EQ(comparer.compare(f, c % 3 != 0, pen), "");
         }
-        if (c % 11 == 0) f.x[2] = f.x[0];  // repeated and collinear corners
-        if (c % 13 == 0) f.y[1] = f.y[0];
-        const uint16_t patterns[] = {0xFFFF, 0x7070, static_cast<uint16_t>(rng()), 0x70FF};
-        const Pen pen{static_cast<uint8_t>(rng() % 16), static_cast<uint8_t>(rng() % 16), patterns[c % 4],
-                      c % 17 == 0 ? WRITE_XOR : WRITE_COPY};
-        ASSERT_EQ(comparer.compare(f, c % 3 != 0, pen), "");
-    }
+    });
 }
 
 TEST(FaceRaster, FacesAcrossTheWholeScreenMatchThePlainRasterisers) {
     // Corners anywhere on the screen, often on its border rows and columns: rows of
     // every length up to the screen's width, edges of every height up to its height.
-    screen_reset();
-    std::mt19937 rng(11);
-    DrawingComparer comparer;
-    const auto coordinate = [&](int size) {
-        const unsigned pick = rng() % 8;
-        return pick == 0 ? 0 : pick == 1 ? size - 1 : static_cast<int>(rng() % static_cast<unsigned>(size));
-    };
-    for (int c = 0; c < 300; ++c) {
-        FaceCorners f{3 + c % 2, {}, {}};
-        for (int i = 0; i < f.n; ++i) {
-            f.x[i] = coordinate(SCREEN_WIDTH);
-            f.y[i] = coordinate(SCREEN_HEIGHT);
+    with_each_face_build([] {
+        screen_reset();
+        std::mt19937 rng(11);
+        DrawingComparer comparer;
+        const auto coordinate = [&](int size) {
+            const unsigned pick = rng() % 8;
+            return pick == 0 ? 0 : pick == 1 ? size - 1 : static_cast<int>(rng() % static_cast<unsigned>(size));
+        };
+        for (int c = 0; c < 300; ++c) {
+            FaceCorners f{3 + c % 2, {}, {}};
+            for (int i = 0; i < f.n; ++i) {
+                f.x[i] = coordinate(SCREEN_WIDTH);
+                f.y[i] = coordinate(SCREEN_HEIGHT);
+            }
+            const Pen pen{static_cast<uint8_t>(rng() % 16), static_cast<uint8_t>(rng() % 16), 0xFFFF, WRITE_COPY};
+            ASSERT_EQ(comparer.compare(f, c % 3 != 0, pen), "");
         }
-        const Pen pen{static_cast<uint8_t>(rng() % 16), static_cast<uint8_t>(rng() % 16), 0xFFFF, WRITE_COPY};
-        ASSERT_EQ(comparer.compare(f, c % 3 != 0, pen), "");
-    }
+    });
 }
 
 namespace {
@@ -361,33 +383,35 @@ protected:
 }  // namespace
 
 TEST_F(FastPipeline, RandomScenesInEveryModeGiveThePlainPictures) {
-    std::mt19937 rng(2024);
-    const WorkArea areas[] = {{4, 635, 36, 458}, {4, 635, 4, 475}, {0, 639, 0, 479}, {-30, 700, -12, 500}, {200, 300, 100, 180}};
-    for (int scene = 0; scene < 48; ++scene) {
-        SetUp();
-        const int bodies = 1 + static_cast<int>(rng() % 7);
-        for (int b = 0; b < bodies; ++b) body_table_append(random_body(rng, 3.0f));
-        ViewParams& view = render_state.view;
-        view.projection = static_cast<uint8_t>(rng() % 2);
-        view.scale = pick(rng, {1.0f, 1.0f, 2.5f, 0.3f, -1.5f, 1e-30f, 1e30f, 40.0f, 1e-3f});
-        switch (rng() % 5) {
-            case 0: view.observer = Vertex{0, 0, -8}; break;
-            case 1: view.observer = scene_state.table.bodies[0].vertices[0]; break;  // on a body
-            case 2: view.observer = Vertex{uniform(rng, -1, 1), uniform(rng, -1, 1), 9.0f}; break;  // behind
-            case 3: view.observer = Vertex{0, 0, uniform(rng, -2, 2)}; break;  // among the bodies
-            default: view.observer = Vertex{uniform(rng, -4, 4), uniform(rng, -4, 4), -uniform(rng, 3, 30)}; break;
+    with_each_face_build([this] {
+        std::mt19937 rng(2024);
+        const WorkArea areas[] = {{4, 635, 36, 458}, {4, 635, 4, 475}, {0, 639, 0, 479}, {-30, 700, -12, 500}, {200, 300, 100, 180}};
+        for (int scene = 0; scene < 48; ++scene) {
+            SetUp();
+            const int bodies = 1 + static_cast<int>(rng() % 7);
+            for (int b = 0; b < bodies; ++b) body_table_append(random_body(rng, 3.0f));
+            ViewParams& view = render_state.view;
+            view.projection = static_cast<uint8_t>(rng() % 2);
+            view.scale = pick(rng, {1.0f, 1.0f, 2.5f, 0.3f, -1.5f, 1e-30f, 1e30f, 40.0f, 1e-3f});
+            switch (rng() % 5) {
+                case 0: view.observer = Vertex{0, 0, -8}; break;
+                case 1: view.observer = scene_state.table.bodies[0].vertices[0]; break;  // on a body
+                case 2: view.observer = Vertex{uniform(rng, -1, 1), uniform(rng, -1, 1), 9.0f}; break;  // behind
+                case 3: view.observer = Vertex{0, 0, uniform(rng, -2, 2)}; break;  // among the bodies
+                default: view.observer = Vertex{uniform(rng, -4, 4), uniform(rng, -4, 4), -uniform(rng, 3, 30)}; break;
+            }
+            view.axis = Vertex{uniform(rng, -1, 1), uniform(rng, -1, 1), uniform(rng, -1, 1)};
+            ui_state.work_area = areas[rng() % 5];
+            fill_screen_pattern();
+            for (int frame = 0; frame < 8; ++frame) {
+                view.mode = static_cast<RenderMode>(rng() % 6);
+                if (rng() % 3 != 0) view.resort = 1;
+                if (frame % 3 == 2) rotate_all("xyzr"[rng() % 4]);
+                const std::string diff = render_both();
+                ASSERT_EQ(diff, "") << "scene " << scene << " frame " << frame << " mode " << static_cast<int>(view.mode);
+            }
         }
-        view.axis = Vertex{uniform(rng, -1, 1), uniform(rng, -1, 1), uniform(rng, -1, 1)};
-        ui_state.work_area = areas[rng() % 5];
-        fill_screen_pattern();
-        for (int frame = 0; frame < 8; ++frame) {
-            view.mode = static_cast<RenderMode>(rng() % 6);
-            if (rng() % 3 != 0) view.resort = 1;
-            if (frame % 3 == 2) rotate_all("xyzr"[rng() % 4]);
-            const std::string diff = render_both();
-            ASSERT_EQ(diff, "") << "scene " << scene << " frame " << frame << " mode " << static_cast<int>(view.mode);
-        }
-    }
+    });
 }
 
 namespace {
@@ -461,18 +485,21 @@ TEST_F(FastPipeline, ClearingWhatTheLastFrameDrewGivesTheWholeClear) {
 TEST_F(FastPipeline, TheBenchmarkSpheresGiveThePlainPictures) {
     // Three spheres as the benchmark's, faces of a pixel or two, next to the default
     // sphere's large faces: every mode, turned about x and about z.
-    for (int c = 0; c < 3; ++c) {
-        body_table_append(make_sphere(Vertex{-2.5f + 1.5f * c, 0.5f * c - 0.5f, 0.1f * c}, 0.35f, 72, 74));
-    }
-    body_table_append(make_sphere(Vertex{1.0f, 1.0f, 2.0f}, 2.0f, 15, 16));
-    for (int m = 0; m < 6; ++m) {
-        render_state.view.mode = static_cast<RenderMode>(m);
-        for (char axis : {'x', 'z'}) {
-            rotate_all(axis);
-            if (axis == 'x') render_state.view.resort = 1;
-            ASSERT_EQ(render_both(), "") << "mode " << m << " axis " << axis;
+    with_each_face_build([this] {
+        SetUp();
+        for (int c = 0; c < 3; ++c) {
+            body_table_append(make_sphere(Vertex{-2.5f + 1.5f * c, 0.5f * c - 0.5f, 0.1f * c}, 0.35f, 72, 74));
         }
-    }
+        body_table_append(make_sphere(Vertex{1.0f, 1.0f, 2.0f}, 2.0f, 15, 16));
+        for (int m = 0; m < 6; ++m) {
+            render_state.view.mode = static_cast<RenderMode>(m);
+            for (char axis : {'x', 'z'}) {
+                rotate_all(axis);
+                if (axis == 'x') render_state.view.resort = 1;
+                ASSERT_EQ(render_both(), "") << "mode " << m << " axis " << axis;
+            }
+        }
+    });
 }
 
 TEST_F(FastPipeline, FailuresShowTheSameMessagesAndLeaveTheSameState) {

@@ -12,6 +12,14 @@ void fill_face_spans(__m128i corners, int n, int ymin, int ymax);
 // The closed outline screen_draw_poly draws through the corners and back to the first.
 void outline_face_lines(__m128i corners, int n);
 
+// Two builds of the two calls above draw the same pixels: the baseline one and one with
+// the wider instructions of AVX2 and BMI2, which the program takes where the processor
+// has them. Tests draw with each.
+enum class FaceKernels { Baseline, Wide };
+bool face_kernels_available(FaceKernels k);
+void face_kernels_use(FaceKernels k);  // Wide only where available
+FaceKernels face_kernels_in_use();
+
 // 1 / d in single precision rounded up, for 1 <= d < 1280: the truncation of
 // num * up_reciprocal(d) in float is floor(num / d) for every 0 <= num < 640 d, as
 // face_spans.cpp explains; lines and spans find their pixels so.
