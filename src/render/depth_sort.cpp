@@ -7,6 +7,8 @@
 // that key is then the stable sort with compare_depth, tie for tie.
 #include "render/depth_sort.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -42,9 +44,17 @@ struct ShortList {
 
 constexpr int32_t LONG_FROM = 16384;
 
-template <class L>
-uint32_t digit(uint32_t key, int p) {
-    return (key >> L::shift[p]) & ((1u << L::width[p]) - 1);
+template <class L, int P>
+uint32_t digit(uint32_t key) {
+    return (key >> L::shift[P]) & ((1u << L::width[P]) - 1);
+}
+
+// f(std::integral_constant<int, P>{}) for every pass P in turn, each with its digit's
+// shift and width as constants.
+template <class L, class F>
+void for_each_pass(F f) {
+    [&]<int... P>(std::integer_sequence<int, P...>) { (f(std::integral_constant<int, P>{}), ...); }(
+        std::make_integer_sequence<int, L::passes>{});
 }
 
 // The keys are types rather than function pointers, so that the loops call them inline.
@@ -68,9 +78,24 @@ bool count_digits(const SortEntry* entries, size_t n, Key key, Counts<L>& start,
     for (size_t i = 0; i < n; ++i) {
         const uint32_t k = key(entries[i].depth);
         if (plain) odd |= (k >> 31) | ((k & 0x7FFFFFFFu) > 0x7F800000u);
-        for (int p = 0; p < L::passes; ++p) ++start[p][digit<L>(k, p)];
+        for_each_pass<L>([&](auto p) { ++start[p][digit<L, p>(k)]; });
     }
     return odd == 0;
+}
+
+// Each count replaced by the sum of the counts above it: where the bucket starts when
+// the buckets are laid out from the highest digit down. Four buckets at a time, from
+// the top: their sums from the right within the vector, then the running total added.
+void starts_from_the_top(uint32_t* counts, int buckets) {
+    __m128i total = _mm_setzero_si128();
+    for (int b = buckets - 4; b >= 0; b -= 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(counts + b);
+        const __m128i c = _mm_loadu_si128(at);
+        __m128i above = _mm_add_epi32(c, _mm_srli_si128(c, 4));
+        above = _mm_add_epi32(above, _mm_srli_si128(above, 8));  // lane k: counts k..3
+        _mm_storeu_si128(at, _mm_add_epi32(_mm_sub_epi32(above, c), total));
+        total = _mm_add_epi32(total, _mm_shuffle_epi32(above, _MM_SHUFFLE(0, 0, 0, 0)));
+    }
 }
 
 // A stable sort with descending keys: the buckets are laid out from the highest digit
@@ -81,13 +106,13 @@ void scatter_passes(SortEntry* entries, size_t n, std::vector<SortEntry>& scratc
     SortEntry* from = entries;
     SortEntry* to = scratch.data();
     const uint32_t first_key = key(entries[0].depth);
-    for (int p = 0; p < L::passes; ++p) {
-        if (start[p][digit<L>(first_key, p)] == n) continue;  // one bucket holds them all
-        uint32_t sum = 0;
-        for (uint32_t b = 1u << L::width[p]; b-- > 0;) sum += std::exchange(start[p][b], sum);
-        for (size_t i = 0; i < n; ++i) to[start[p][digit<L>(key(from[i].depth), p)]++] = from[i];
+    for_each_pass<L>([&](auto p) {
+        uint32_t* const starts = start[p];
+        if (starts[digit<L, p>(first_key)] == n) return;  // one bucket holds them all
+        starts_from_the_top(starts, 1 << L::width[p]);
+        for (size_t i = 0; i < n; ++i) to[starts[digit<L, p>(key(from[i].depth))]++] = from[i];
         std::swap(from, to);
-    }
+    });
     if (from != entries) std::memcpy(entries, from, sizeof(SortEntry) * n);
 }
 
