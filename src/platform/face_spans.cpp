@@ -18,6 +18,7 @@
 #include "platform/face_spans.h"
 
 #include <emmintrin.h>
+#include <smmintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -57,6 +58,7 @@ alignas(32) constexpr uint8_t LEADING_BYTES[32] = {
 
 // The baseline build, and the wider one for processors that have the instructions.
 namespace baseline {
+constexpr bool WIDE = false;
 #include "platform/face_spans_kernels.inc"
 }  // namespace baseline
 
@@ -69,6 +71,7 @@ namespace baseline {
 #pragma GCC target("avx2,bmi,bmi2")
 #endif
 namespace wide {
+constexpr bool WIDE = true;
 #include "platform/face_spans_kernels.inc"
 }  // namespace wide
 #if defined(__clang__)
