@@ -541,6 +541,34 @@ TEST(DepthOrder, RadixSortIsTheStableSortWithCompareDepth) {
             }
         }
     }
+    // Depths across a float exponent whose bits above the second-last digit (bit 16 of
+    // short lists, 12 of long ones) span just fewer numbers than it has buckets, and
+    // just as many, from the smallest to the largest: the last digit sorted on by the
+    // one before it, its buckets turned round, or sorted on by itself. Every fifth
+    // depth repeats an earlier one.
+    struct Window {
+        int32_t count;
+        uint32_t low, high;
+    };
+    const Window windows[] = {{700, 0x41FF1234u, 0x41FF1234u + (0xFFu << 16) + 0xFFFFu - 0x1234u},
+                              {700, 0x41FF1234u, 0x41FF1234u + (0x100u << 16) - 0x1234u},
+                              {40000, 0x41923456u, 0x42922FFFu},
+                              {40000, 0x41923456u, 0x42923000u}};
+    for (const Window& w : windows) {
+        std::vector<SortEntry> entries(static_cast<size_t>(w.count));
+        for (int32_t i = 0; i < w.count; ++i) {
+            const uint32_t bits = i == 0 ? w.low : i == 1 ? w.high : w.low + static_cast<uint32_t>(rng() % (w.high - w.low + 1));
+            const float d = i > 5 && i % 5 == 0 ? entries[rng() % static_cast<uint32_t>(i)].depth : std::bit_cast<float>(bits);
+            entries[i] = SortEntry{d, static_cast<int16_t>(i), static_cast<int16_t>(i >> 15)};
+        }
+        std::vector<SortEntry> expected = entries;
+        std::stable_sort(expected.begin(), expected.end(), compare_depth);
+        sort_far_to_near(entries.data(), w.count, scratch);
+        for (int32_t i = 0; i < w.count; ++i) {
+            ASSERT_EQ(entries[i].face_index, expected[i].face_index) << "window " << std::hex << w.high << " at " << i;
+            ASSERT_EQ(entries[i].body_index, expected[i].body_index);
+        }
+    }
 }
 
 namespace {

@@ -27,7 +27,12 @@ uint32_t far_first_key(float depth) {
 // The digits of the key, lowest first. Long lists take 12-bit digits (two passes cover
 // the 23 bits in which the depths of one float exponent differ), short ones 8-bit
 // digits, so that the counts do not outweigh the entries. A digit that is the same
-// for every entry is not sorted on.
+// for every entry is not sorted on. When the keys' values above the second-last digit,
+// key >> shift, span fewer numbers than that digit has buckets, the last digit is not
+// sorted on either: the second-last digit is then key >> shift modulo the bucket
+// count, which takes each value of the span to a bucket of its own, in the buckets'
+// order turned round to start from the highest key's bucket. (The depths of a scene
+// two float exponents wide make long lists take two passes instead of three.)
 struct LongList {
     static constexpr int passes = 3;
     static constexpr int buckets = 1 << 12;
@@ -70,14 +75,21 @@ struct NearerFirstKey {
 template <class L>
 using Counts = uint32_t[L::passes][L::buckets];
 
-// The counts of every digit, taken in one reading; false (with counts unfinished) when
-// a depth is a NaN or has its sign bit set, which the float's bits do not order.
+struct KeyRange {
+    uint32_t low = UINT32_MAX, high = 0;
+};
+
+// The counts of every digit, and the smallest and largest key, taken in one reading;
+// false (with counts unfinished) when a depth is a NaN or has its sign bit set, which
+// the float's bits do not order.
 template <class L, class Key>
-bool count_digits(const SortEntry* entries, size_t n, Key key, Counts<L>& start, bool plain) {
+bool count_digits(const SortEntry* entries, size_t n, Key key, Counts<L>& start, KeyRange& range, bool plain) {
     uint32_t odd = 0;
     for (size_t i = 0; i < n; ++i) {
         const uint32_t k = key(entries[i].depth);
         if (plain) odd |= (k >> 31) | ((k & 0x7FFFFFFFu) > 0x7F800000u);
+        range.low = std::min(range.low, k);
+        range.high = std::max(range.high, k);
         for_each_pass<L>([&](auto p) { ++start[p][digit<L, p>(k)]; });
     }
     return odd == 0;
@@ -98,18 +110,34 @@ void starts_from_the_top(uint32_t* counts, int buckets) {
     }
 }
 
+// The same with the buckets turned round: from bucket top down to 0, then from the
+// last down to top + 1.
+void starts_from_bucket(uint32_t* counts, int buckets, uint32_t top) {
+    uint32_t sum = 0;
+    for (int i = 0; i < buckets; ++i) {
+        uint32_t& c = counts[(top - static_cast<uint32_t>(i)) & static_cast<uint32_t>(buckets - 1)];
+        sum += std::exchange(c, sum);
+    }
+}
+
 // A stable sort with descending keys: the buckets are laid out from the highest digit
 // down.
 template <class L, class Key>
-void scatter_passes(SortEntry* entries, size_t n, std::vector<SortEntry>& scratch, Key key, Counts<L>& start) {
+void scatter_passes(SortEntry* entries, size_t n, std::vector<SortEntry>& scratch, Key key, Counts<L>& start,
+                    const KeyRange& range) {
     if (scratch.size() < n) scratch.resize(n);
     SortEntry* from = entries;
     SortEntry* to = scratch.data();
     const uint32_t first_key = key(entries[0].depth);
+    constexpr int last = L::passes - 1, folding = L::passes - 2;
+    const bool folded = digit<L, last>(range.low) != digit<L, last>(range.high) &&
+                        (range.high >> L::shift[folding]) - (range.low >> L::shift[folding]) < (1u << L::width[folding]);
     for_each_pass<L>([&](auto p) {
+        if (p == last && folded) return;  // the pass before has sorted on it
         uint32_t* const starts = start[p];
         if (starts[digit<L, p>(first_key)] == n) return;  // one bucket holds them all
-        starts_from_the_top(starts, 1 << L::width[p]);
+        if (p == folding && folded) starts_from_bucket(starts, 1 << L::width[p], digit<L, p>(range.high));
+        else starts_from_the_top(starts, 1 << L::width[p]);
         for (size_t i = 0; i < n; ++i) to[starts[digit<L, p>(key(from[i].depth))]++] = from[i];
         std::swap(from, to);
     });
@@ -122,13 +150,15 @@ void scatter_passes(SortEntry* entries, size_t n, std::vector<SortEntry>& scratc
 template <class L>
 void sort_list(SortEntry* entries, size_t n, std::vector<SortEntry>& scratch) {
     Counts<L> start = {};
-    if (count_digits<L>(entries, n, FloatBits{}, start, true)) {
-        scatter_passes<L>(entries, n, scratch, FloatBits{}, start);
+    KeyRange range;
+    if (count_digits<L>(entries, n, FloatBits{}, start, range, true)) {
+        scatter_passes<L>(entries, n, scratch, FloatBits{}, start, range);
         return;
     }
     std::memset(start, 0, sizeof start);
-    count_digits<L>(entries, n, NearerFirstKey{}, start, false);
-    scatter_passes<L>(entries, n, scratch, NearerFirstKey{}, start);
+    range = KeyRange{};
+    count_digits<L>(entries, n, NearerFirstKey{}, start, range, false);
+    scatter_passes<L>(entries, n, scratch, NearerFirstKey{}, start, range);
 }
 
 }  // namespace
