@@ -671,6 +671,14 @@ TEST_F(FastPipeline, ProjectionsNextToAnIntegerTakeTheExtendedValue) {
     ASSERT_GT(float_traps, 0);
     // Points exactly on integers and half-way, next to the observer's plane and beyond the 16-bit range.
     for (float x : {0.0f, 1.0f, -1.0f, 0.5f, -0.5f, 64.0f, 1e-30f, 1e6f, -1e6f}) points.push_back(Vertex{x, x / 2, 0.0f});
+    // Points that project next to the centre (tiny offsets of either sign, some below
+    // the rounding of the extended sum), just either side of 0 and of the 16-bit range,
+    // in both coordinates.
+    for (float x : {1e-9f, -1e-9f, 3e-7f, -3e-7f, 1e-20f, -1e-20f, -5.1199f, -5.1201f, -3.8399f, -3.8401f, 519.1f,
+                    519.2f, -529.4f, -529.5f}) {
+        points.push_back(Vertex{x, 0.37f, 0.0f});
+        points.push_back(Vertex{0.37f, x, 0.0f});
+    }
     points.push_back(Vertex{1.0f, 1.0f, view.observer.z});
     points.push_back(Vertex{1.0f, 1.0f, std::nextafter(view.observer.z, 0.0f)});
     Body body{};
