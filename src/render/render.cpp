@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -419,8 +419,8 @@ void clear_work_area() {
 
 void draw_render_time(uint32_t ticks) {
     const WorkArea& wa = ui_state.work_area;
-    char text[16];
-    std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(ticks) * 55ul);
+    char text[24];
+    *std::to_chars(text, text + sizeof text - 1, static_cast<unsigned long long>(ticks) * 55ull).ptr = '\0';
     gfx_text_style(GFX_FONT_BITMAP, ui_state.colors.line);
     const auto draw = [](int x, int y, const char* t) {
         gfx_text(static_cast<int16_t>(x), static_cast<int16_t>(y), t);
