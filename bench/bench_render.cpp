@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/program_state.h"
 #include "gfx/gfx.h"
+#include "platform/face_raster.h"
+#include "platform/screen.h"
 #include "render/fast_geometry.h"
 #include "render/reference_render.h"
 #include "render/render.h"
@@ -78,6 +81,57 @@ void frame(benchmark::State& state, RenderMode mode, char axis, bool largest, Pi
         state.counters["exact_retries"] = frames > 0 ? retries / frames : 0.0;
     }
 }
+
+// The faces of the default sphere as 64 frames of Movie Maker draw them (the depth
+// list's faces with their colours, after each turn about x), drawn again through the
+// face rasteriser alone: fill and outline, no projection, list or clear. Its time
+// follows the drawing code's own cost, which makes it the steadier measure of a change
+// to that code.
+struct RecordedFace {
+    FaceCorners corners;
+    uint8_t paint;
+};
+
+std::vector<std::vector<RecordedFace>> record_sphere_faces() {
+    build_default_sphere();
+    render_state.view.mode = RenderMode::Color;
+    render_scene();
+    std::vector<std::vector<RecordedFace>> frames(64);
+    for (std::vector<RecordedFace>& faces : frames) {
+        rotate_all('x');
+        render_state.view.resort = 1;
+        render_scene();
+        const Body* bodies = scene_state.table.bodies;
+        for (int32_t i = 0; i < render_state.sort_count; ++i) {
+            const SortEntry& e = render_state.sort_entries[i];
+            const Body& body = bodies[e.body_index];
+            const Face& face = body.faces[e.face_index];
+            RecordedFace r{FaceCorners{face.corner_count, {}, {}}, static_cast<uint8_t>(face.color & 15)};
+            for (int c = 0; c < face.corner_count; ++c) {
+                r.corners.x[c] = body.screen_points[face.corners[c]].x;
+                r.corners.y[c] = body.screen_points[face.corners[c]].y;
+            }
+            faces.push_back(r);
+        }
+    }
+    return frames;
+}
+
+// One iteration draws one frame's faces, the frames in turn.
+void BM_Faces_sphere_default(benchmark::State& state) {
+    const std::vector<std::vector<RecordedFace>> frames = record_sphere_faces();
+    screen_set_color(4);  // the outline of Color
+    size_t next = 0;
+    for (auto _ : state) {
+        for (const RecordedFace& f : frames[next]) {
+            screen_set_fill_color(f.paint);
+            screen_fill_face(f.corners);
+        }
+        next = next + 1 == frames.size() ? 0 : next + 1;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Faces_sphere_default)->Name("BM_Faces/sphere_default")->Unit(benchmark::kMicrosecond);
 
 struct Row {
     const char* name;  // BM_Frame/NAME and BM_Reference/NAME
