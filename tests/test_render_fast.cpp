@@ -673,9 +673,9 @@ TEST_F(FastPipeline, ProjectionsNextToAnIntegerTakeTheExtendedValue) {
     for (float x : {0.0f, 1.0f, -1.0f, 0.5f, -0.5f, 64.0f, 1e-30f, 1e6f, -1e6f}) points.push_back(Vertex{x, x / 2, 0.0f});
     // Points that project next to the centre (tiny offsets of either sign, some below
     // the rounding of the extended sum), just either side of 0 and of the 16-bit range,
-    // in both coordinates.
+    // and past that range, where the result saturates, in both coordinates.
     for (float x : {1e-9f, -1e-9f, 3e-7f, -3e-7f, 1e-20f, -1e-20f, -5.1199f, -5.1201f, -3.8399f, -3.8401f, 519.1f,
-                    519.2f, -529.4f, -529.5f}) {
+                    519.2f, -529.4f, -529.5f, 600.3f, -600.3f, 2000.1f, -3000.7f}) {
         points.push_back(Vertex{x, 0.37f, 0.0f});
         points.push_back(Vertex{0.37f, x, 0.0f});
     }

@@ -73,58 +73,59 @@ struct Projector {
 // not added in float, where its size would swamp a small q: the extended s = c + u,
 // c the centre (an integer), differs from c + q by at most 2^-64 |s| (its own
 // rounding), so u lies within 6.1 2^-24 |q| + 2^-64 (|q| + |c|) + 2^-89 of the float
-// q. The tolerance 2^-20 |q| + 2^-60 (|q| + |c|) + 2^-80 covers that with more than
-// twice the room, also as computed in float. When no integer lies within it of q,
-// none lies that near u either: u is no integer and floor(u) = floor(q), so s is no
-// integer, floor(s) = c + floor(q), and s > 0 exactly when that floor is at least 0.
-// The truncation is then floor(s) where it is at least 0 and floor(s) + 1 below, with
-// no saturation while floor(s) is within the 16-bit range (s then lies strictly inside
-// it). Overflow gives infinities and NaN, which fail the tests; a quad with a doubtful
-// lane goes to the scalar double path.
+// q. The tolerance 2^-19 |q| + (2^-60 |c| + 2^-80), the bracket a constant of the
+// coordinate, covers that with more than twice the room, also as computed in float.
+// When no integer lies within it of q, none lies that near u either: u is no integer
+// and floor(u) = floor(q), so s is no integer, floor(s) = c + floor(q), and s > 0
+// exactly when that floor is at least 0. The truncation is then floor(s) where it is
+// at least 0 and floor(s) + 1 below. A taken lane has |q| below 2^18, where the
+// tolerance is under a half, and q - trunc(q) is exact in float there. No other range
+// test is needed: from 2^23 to 2^31 a float q is an integer (fraction 0); beyond, and
+// for infinities and NaN, the conversion gives INT32_MIN and the fraction is 0, at
+// least 128 or NaN; all fail the tests. So floor(s) lies far inside 32 bits, and the
+// pack to 16 bits saturates it as the definition does. A quad with a doubtful lane
+// goes to the scalar double path.
+
+// One screen coordinate's centre and the constants of its lanes' tests.
+struct CentreLanes {
+    __m128i centre;
+    __m128 tolerance;  // 2^-60 |c| + 2^-80
+
+    explicit CentreLanes(double c)
+        : centre(_mm_set1_epi32(static_cast<int32_t>(c))),
+          tolerance(_mm_set1_ps(static_cast<float>(std::fabs(c) * 0x1p-60 + 0x1p-80))) {}
+};
 
 struct FloatProjector {
     bool usable;
-    __m128 k, ox, oy, oz, cx_size, cy_size;
-    __m128i cx, cy;
+    __m128 k, ox, oy, oz;
+    CentreLanes cx, cy;  // the centre is a screen point: integers of 16 bits
 
-    explicit FloatProjector(const Projector& p) {
+    explicit FloatProjector(const Projector& p) : cx(p.cx), cy(p.cy) {
         const double magnitude = std::fabs(p.k);
         usable = magnitude >= 0x1p-60 && magnitude <= 0x1p60;
         k = _mm_set1_ps(static_cast<float>(p.k));
         ox = _mm_set1_ps(static_cast<float>(p.ox));
         oy = _mm_set1_ps(static_cast<float>(p.oy));
         oz = _mm_set1_ps(static_cast<float>(p.oz));
-        // The centre is a screen point: integers of 16 bits, exact as floats.
-        cx = _mm_set1_epi32(static_cast<int32_t>(p.cx));
-        cy = _mm_set1_epi32(static_cast<int32_t>(p.cy));
-        cx_size = _mm_set1_ps(static_cast<float>(std::fabs(p.cx)));
-        cy_size = _mm_set1_ps(static_cast<float>(std::fabs(p.cy)));
     }
 };
 
 __m128 magnitude(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
 
 // The lanes of a coordinate c + q that the float q gets right, as the comment above
-// says, with their truncations in truncated. A lane of |q| from 2^20 on (or NaN) is
-// replaced by 0 before the conversion, which therefore never overflows, and is not
-// taken; below 2^20, q - trunc(q) is exact in float.
-[[gnu::always_inline]] inline __m128 exact_lanes(__m128 q, __m128i centre, __m128 centre_size, __m128i& truncated) {
+// says, with their truncations in truncated.
+[[gnu::always_inline]] inline __m128 exact_lanes(__m128 q, const CentreLanes& c, __m128i& truncated) {
     const __m128 size = magnitude(q);
-    const __m128 tolerance = _mm_add_ps(_mm_add_ps(_mm_mul_ps(size, _mm_set1_ps(0x1p-20f)),
-                                                   _mm_mul_ps(_mm_add_ps(size, centre_size), _mm_set1_ps(0x1p-60f))),
-                                        _mm_set1_ps(0x1p-80f));
-    const __m128 in_range = _mm_cmplt_ps(size, _mm_set1_ps(0x1p20f));
-    const __m128 safe = _mm_and_ps(q, in_range);
-    const __m128i t = _mm_cvttps_epi32(safe);
-    const __m128 frac = magnitude(_mm_sub_ps(safe, _mm_cvtepi32_ps(t)));
+    const __m128 tolerance = _mm_add_ps(_mm_mul_ps(size, _mm_set1_ps(0x1p-19f)), c.tolerance);
+    const __m128i t = _mm_cvttps_epi32(q);
+    const __m128 frac = magnitude(_mm_sub_ps(q, _mm_cvtepi32_ps(t)));
     const __m128 away = _mm_and_ps(_mm_cmpgt_ps(frac, tolerance), _mm_cmplt_ps(frac, _mm_sub_ps(_mm_set1_ps(1.0f), tolerance)));
     // floor(q): trunc(q), less one where q is negative; then floor(s) and the truncation.
-    const __m128i below = _mm_castps_si128(_mm_cmplt_ps(safe, _mm_setzero_ps()));
-    const __m128i floor_s = _mm_add_epi32(centre, _mm_add_epi32(t, below));
-    truncated = _mm_sub_epi32(floor_s, _mm_cmpgt_epi32(_mm_setzero_si128(), floor_s));
-    const __m128i in16 = _mm_and_si128(_mm_cmpgt_epi32(floor_s, _mm_set1_epi32(INT16_MIN - 1)),
-                                       _mm_cmplt_epi32(floor_s, _mm_set1_epi32(INT16_MAX + 1)));
-    return _mm_and_ps(_mm_and_ps(in_range, away), _mm_castsi128_ps(in16));
+    const __m128i below = _mm_srai_epi32(_mm_castps_si128(q), 31);
+    const __m128i floor_s = _mm_add_epi32(c.centre, _mm_add_epi32(t, below));
+    truncated = _mm_sub_epi32(floor_s, _mm_srai_epi32(floor_s, 31));
+    return away;
 }
 
 // x, y and z of four vertices (48 bytes: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3).
@@ -153,8 +154,8 @@ int project_quad(const FloatProjector& p, const Vertex* v, ScreenPoint* out) {
     const __m128 qx = _mm_mul_ps(_mm_mul_ps(p.k, _mm_sub_ps(x, p.ox)), inverse);
     const __m128 qy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(y, p.oy), p.k), inverse);
     __m128i ix, iy;
-    const __m128 ok = _mm_and_ps(tame, _mm_and_ps(exact_lanes(qx, p.cx, p.cx_size, ix), exact_lanes(qy, p.cy, p.cy_size, iy)));
-    // x y pairs as 32-bit, then 16-bit: the exact lanes are inside the 16-bit range.
+    const __m128 ok = _mm_and_ps(tame, _mm_and_ps(exact_lanes(qx, p.cx, ix), exact_lanes(qy, p.cy, iy)));
+    // x y pairs as 32-bit, then 16-bit, saturated as the definition truncates.
     const __m128i points = _mm_packs_epi32(_mm_unpacklo_epi32(ix, iy), _mm_unpackhi_epi32(ix, iy));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), points);
     return _mm_movemask_ps(ok) ^ 15;
