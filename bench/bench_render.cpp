@@ -82,6 +82,24 @@ void frame(benchmark::State& state, RenderMode mode, char axis, bool largest, Pi
     }
 }
 
+// One sphere of the largest scene's, at the origin, turned about x and drawn: its
+// vertices, faces and screen stay in the cache, so that the time follows the per-face
+// and per-vertex work without the largest scene's memory traffic.
+void BM_OneBody(benchmark::State& state, RenderMode mode) {
+    start_program();
+    body_table_append(make_sphere(Vertex{0, 0, 0}, 0.35f, 72, 74));
+    render_state.view.mode = mode;
+    render_scene();
+    for (auto _ : state) {
+        rotate_all('x');
+        render_state.view.resort = 1;
+        render_scene();
+    }
+}
+BENCHMARK_CAPTURE(BM_OneBody, WireFrameConvex, RenderMode::WireFrameConvex)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OneBody, ColorConvex, RenderMode::ColorConvex)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OneBody, Color, RenderMode::Color)->Unit(benchmark::kMicrosecond);
+
 // The faces of the default sphere as 64 frames of Movie Maker draw them (the depth
 // list's faces with their colours, after each turn about x), drawn again through the
 // face rasteriser alone: fill and outline, no projection, list or clear. Its time

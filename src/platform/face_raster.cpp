@@ -190,8 +190,9 @@ bool drawn_tiny(const FaceCorners& face, bool fill) {
     if (!fast_drawable(face)) return false;
     const int style = screen_tiny_line_style();
     if (style < 0) return false;
-    return fill ? screen_tiny_face<true>(packed_corners(face), style, screen.color, screen.fill_color)
-                : screen_tiny_face<false>(packed_corners(face), style, screen.color, screen.fill_color);
+    const __m128i ink = _mm_set1_epi8(static_cast<char>(screen.color));
+    return fill ? screen_tiny_face<true>(packed_corners(face), style, ink, screen.fill_color)
+                : screen_tiny_face<false>(packed_corners(face), style, ink, screen.fill_color);
 }
 
 // A face of 3 or 4 corners on the screen, in copy mode, that the inline path left: from

@@ -104,16 +104,16 @@ inline int screen_tiny_line_style() {
 // repeats its first corner as the fourth, which draws the same pixels: the extra edge
 // is one pixel already on the outline (and index 0 of a pattern, drawn exactly when
 // the first edge draws it) and crosses no row. style comes from screen_tiny_line_style
-// (not -1), ink and paint are the current colour and fill colour. When the corners lie
-// within 4 x 4 pixels, draws the face as screen_fill_face (Fill) or
-// screen_outline_face would and returns true; otherwise draws nothing and returns
+// (not -1), ink (in every byte) and paint are the current colour and fill colour.
+// When the corners lie within 4 x 4 pixels, draws the face as screen_fill_face (Fill)
+// or screen_outline_face would and returns true; otherwise draws nothing and returns
 // false. The window is moved up and left at the screen's edges so that its four rows
 // of four bytes lie on the screen; pixels outside the face are written back unchanged.
 // Unlike the other drawing calls it leaves the screen's change count alone, which in
 // the render's loop over the faces would cost a dependent store a face: the render,
 // its only caller, reads the count after its drawing.
 template <bool Fill>
-[[gnu::always_inline]] inline bool screen_tiny_face(__m128i corners, int style, uint8_t ink, uint8_t paint) {
+[[gnu::always_inline]] inline bool screen_tiny_face(__m128i corners, int style, __m128i ink, uint8_t paint) {
     using namespace face_raster_detail;
     // The box: every 32-bit lane ends up holding (xmin, ymin) and (xmax, ymax).
     const __m128i low = lanes_min_epi16(corners), high = lanes_max_epi16(corners);
@@ -136,7 +136,7 @@ template <bool Fill>
         const __m128i mi = _mm_andnot_si128(ml, byte_mask(inside));
         v = _mm_or_si128(_mm_andnot_si128(mi, v), _mm_and_si128(mi, _mm_set1_epi8(static_cast<char>(paint))));
     }
-    v = _mm_or_si128(_mm_andnot_si128(ml, v), _mm_and_si128(ml, _mm_set1_epi8(static_cast<char>(ink))));
+    v = _mm_or_si128(_mm_andnot_si128(ml, v), _mm_and_si128(ml, ink));
     store_row(row, v);
     store_row(row + SCREEN_WIDTH, _mm_srli_si128(v, 4));
     store_row(row + 2 * SCREEN_WIDTH, _mm_srli_si128(v, 8));

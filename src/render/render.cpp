@@ -167,6 +167,7 @@ public:
     FaceRun() {
         const ColorScheme& colors = ui_state.colors;
         ink_ = static_cast<uint8_t>((Style == FillFaceColor ? 4 : colors.line) & 15);
+        ink_bytes_ = _mm_set1_epi8(static_cast<char>(ink_));
         paint_ = static_cast<uint8_t>(colors.background & 15);
     }
 
@@ -182,7 +183,7 @@ public:
             draw_general(body, face, paint);
             return;
         }
-        if (!screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_, paint)) draw_larger(corners, face.corner_count, paint);
+        if (!screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_bytes_, paint)) draw_larger(corners, face.corner_count, paint);
     }
 
     // draw() with the face's record (see DrawRecords) in place of its corners.
@@ -193,7 +194,7 @@ public:
         drawn_ = true;
         last_paint_ = paint;
         note_corners(corners);
-        if (!screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_, paint)) draw_larger(corners, face.corner_count, paint);
+        if (!screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_bytes_, paint)) draw_larger(corners, face.corner_count, paint);
     }
 
     void finish() const {
@@ -241,6 +242,7 @@ private:
 
     FaceDrawer drawer_;
     __m128i low_ = _mm_set1_epi16(INT16_MAX), high_ = _mm_set1_epi16(INT16_MIN);  // the drawn corners' bounds
+    __m128i ink_bytes_;  // ink_ in every byte
     uint8_t ink_, paint_;
     uint8_t last_paint_ = 0;
     bool drawn_ = false;
