@@ -45,7 +45,7 @@ bool refused_by_switch() {
 void* heap_alloc(size_t bytes) {
     if (refused_by_switch()) return nullptr;
     if (bytes == 0 || bytes > heap.budget - heap.used) return nullptr;
-    auto* h = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + bytes));
+    auto* h = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + bytes + HEAP_BLOCK_SLACK));
     if (h == nullptr) return nullptr;
     h->size = bytes;
     h->next = heap.first;

@@ -6,6 +6,11 @@
 
 inline constexpr size_t HEAP_DEFAULT_BUDGET = 32u * 1024u * 1024u;
 
+// Past the end of every block lie this many more readable bytes, outside the budget:
+// vector code may load a whole register over a block's last record and use only the
+// record's part.
+inline constexpr size_t HEAP_BLOCK_SLACK = 16;
+
 // A zero-filled block, or nullptr for a request of zero bytes or one over the
 // remaining budget.
 void* heap_alloc(size_t bytes);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/heap.h"
 #include "render/exact_round.h"
 #include "render/face.h"
 #include "render/render.h"
@@ -110,11 +111,10 @@ struct Lanes {
     __m128 x, y, z;
 };
 
-// (x, y, z, 0) of a vertex, reading its twelve bytes only.
-__m128 load_vertex(const Vertex& v) {
-    const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v)));
-    return _mm_movelh_ps(xy, _mm_load_ss(&v.z));
-}
+// (x, y, z, w) of a vertex, w whatever follows it: the next vertex's x or, after the
+// last, the heap's slack past the array (HEAP_BLOCK_SLACK). w is never used.
+static_assert(HEAP_BLOCK_SLACK >= sizeof(float), "a vertex's register load may read four bytes past it");
+__m128 load_vertex(const Vertex& v) { return _mm_loadu_ps(&v.x); }
 
 // Corner c of faces f[0..3] as x, y and z lanes.
 [[gnu::always_inline]] inline Lanes corner_lanes(const Body& body, const Face* f, int c) {
