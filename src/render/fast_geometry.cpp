@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/heap.h"
 #include "render/exact_round.h"
@@ -149,12 +150,10 @@ QuadVerdict perspective_quad(const Body& body, const Face* f, const Lanes& o) {
     const __m128 sight = _mm_add_ps(_mm_add_ps(magnitude(vx), magnitude(vy)), magnitude(vz));
     const __m128 raw = _mm_mul_ps(sight, _mm_add_ps(mm, _mm_set1_ps(0x1p-126f)));
     const __m128 tolerance = _mm_add_ps(_mm_mul_ps(raw, _mm_set1_ps(0x1p-19f)), _mm_set1_ps(0x1p-140f));
-    const __m128 limit = _mm_set1_ps(0x1p100f);
-    const __m128 tame = _mm_and_ps(_mm_cmplt_ps(mm, limit), _mm_cmplt_ps(raw, limit));
-    const __m128 in_front = _mm_cmplt_ps(t, _mm_sub_ps(_mm_setzero_ps(), tolerance));
-    const __m128 behind = _mm_cmpgt_ps(t, tolerance);
-    const __m128 decided = _mm_and_ps(tame, _mm_or_ps(in_front, behind));
-    return QuadVerdict{_mm_movemask_ps(_mm_and_ps(decided, in_front)), _mm_movemask_ps(decided) ^ 15, Lanes{vx, vy, vz}};
+    const __m128 tame = _mm_cmplt_ps(_mm_max_ps(mm, raw), _mm_set1_ps(0x1p100f));  // false for NaN
+    // Decided where |t| exceeds the tolerance; visible where t is then negative.
+    const int decided = _mm_movemask_ps(_mm_and_ps(tame, _mm_cmpgt_ps(magnitude(t), tolerance)));
+    return QuadVerdict{decided & _mm_movemask_ps(t), decided ^ 15, Lanes{vx, vy, vz}};
 }
 
 void classify_perspective(const Body& body, uint8_t* visible) {
@@ -164,7 +163,9 @@ void classify_perspective(const Body& body, uint8_t* visible) {
     int32_t k = 0;
     for (; k + 3 < n; k += 4) {
         const QuadVerdict q = perspective_quad(body, &body.faces[k], o);
-        for (int j = 0; j < 4; ++j) visible[k + j] = static_cast<uint8_t>((q.visible >> j) & 1);
+        // Bit j of the mask to byte j: the shifted copies at 0, 7, 14 and 21 do not overlap.
+        const uint32_t bytes = (static_cast<uint32_t>(q.visible) * 0x204081u) & 0x01010101u;
+        std::memcpy(visible + k, &bytes, sizeof bytes);
         for (int j = 0, open = q.undecided; open != 0; ++j, open >>= 1) {
             if (open & 1) visible[k + j] = visible_in_double<true>(body, body.faces[k + j], observer);
         }
