@@ -135,7 +135,7 @@ struct QuadVerdict {
     Lanes sight;
 };
 
-QuadVerdict perspective_quad(const Body& body, const Face* f, const Lanes& o) {
+[[gnu::always_inline]] inline QuadVerdict perspective_quad(const Body& body, const Face* f, const Lanes& o) {
     const Lanes a = corner_lanes(body, f, 0), b = corner_lanes(body, f, 1), c = corner_lanes(body, f, 2);
     const __m128 abx = _mm_sub_ps(b.x, a.x), aby = _mm_sub_ps(b.y, a.y), abz = _mm_sub_ps(b.z, a.z);
     const __m128 acx = _mm_sub_ps(c.x, a.x), acy = _mm_sub_ps(c.y, a.y), acz = _mm_sub_ps(c.z, a.z);
