@@ -10,7 +10,6 @@
 #include <cassert>
 #include <charconv>
 #include <climits>
-#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -41,8 +40,8 @@ constexpr int OUTSIDE_RECORD = -1;
 struct Scratch {
     std::vector<SortEntry> sort;
     std::vector<uint8_t> visible;
-    std::vector<FaceRecord> records;  // per entry of the depth list, see DrawRecords
-    std::vector<uint32_t> ids;        // the entries' faces and bodies while they are sorted
+    std::vector<FaceRecord> records;  // per face of the scene, see DrawRecords
+    std::vector<int32_t> first_face;  // per body, its first face's place in records
 };
 
 Scratch scratch;
@@ -256,57 +255,41 @@ private:
 // points, work area and faces. Used only while the work area lies on the screen, so
 // that every corner of a drawn face has x below 640 and y below 480 and the colour bits
 // and the marker (its y would be -1) cannot be corners.
-//
-// Records lie in the order the list is built, one after the other, rather than at
-// their faces' places in the scene: the draw visits them in depth order, and half the
-// room is the difference between a cache that holds them all and memory. For the sort
-// each entry carries its place in that order instead of its face and body, which wait
-// in ids; the draw puts them back as it goes. The sort is stable and the places grow
-// in list order, so the order is the one the faces themselves would get.
 class DrawRecords {
 public:
     explicit DrawRecords(const BodyTable& table) {
-        size_t total = 0;
-        for (int16_t j = 0; j < table.body_count; ++j) total += static_cast<size_t>(table.bodies[j].face_count);
-        if (records.size() < total) records.resize(total);
-        if (ids.size() < total) ids.resize(total);
+        first.resize(static_cast<size_t>(table.body_count));
+        int32_t total = 0;
+        for (int16_t j = 0; j < table.body_count; ++j) {
+            first[static_cast<size_t>(j)] = total;
+            total += table.bodies[j].face_count;
+        }
+        if (records.size() < static_cast<size_t>(total)) records.resize(static_cast<size_t>(total));
     }
 
-    // The records of the entries list[from .. from + n), all of one body.
-    void write(const Body& body, SortEntry* list, int32_t from, int32_t n) {
-        for (int32_t i = from; i < from + n; ++i) {
-            const Face& face = body.faces[list[i].face_index];
+    // The records of the listed faces of one body, its n entries from listed on.
+    void write(const Body& body, int16_t body_index, const SortEntry* listed, int32_t n) {
+        FaceRecord* out = records.data() + first[static_cast<size_t>(body_index)];
+        for (int32_t i = 0; i < n; ++i) {
+            const Face& face = body.faces[listed[i].face_index];
             const __m128i corners = packed_face(body, face);
             const __m128i record = drawer.inside(face, corners)
                                        ? _mm_or_si128(corners, _mm_cvtsi32_si128((face.color & 15) << 11))
                                        : _mm_set1_epi32(OUTSIDE_RECORD);
-            _mm_store_si128(reinterpret_cast<__m128i*>(&records[static_cast<size_t>(i)]), record);
-            std::memcpy(&ids[static_cast<size_t>(i)], &list[i].face_index, sizeof(uint32_t));
-            const uint32_t place = static_cast<uint32_t>(i);
-            std::memcpy(&list[i].face_index, &place, sizeof place);
+            _mm_store_si128(reinterpret_cast<__m128i*>(&out[listed[i].face_index]), record);
         }
     }
 
-    static uint32_t place(const SortEntry& e) {
-        uint32_t p;
-        std::memcpy(&p, &e.face_index, sizeof p);
-        return p;
+    const FaceRecord* address(const SortEntry& e) const {
+        return &records[static_cast<size_t>(first[static_cast<size_t>(e.body_index)] + e.face_index)];
     }
-    const FaceRecord* address(const SortEntry& e) const { return &records[place(e)]; }
-    // The record of e, whose face and body it puts back.
-    __m128i take(SortEntry& e) const {
-        const uint32_t p = place(e);
-        std::memcpy(&e.face_index, &ids[p], sizeof(uint32_t));
-        return _mm_load_si128(reinterpret_cast<const __m128i*>(&records[p]));
-    }
+    __m128i of(const SortEntry& e) const { return _mm_load_si128(reinterpret_cast<const __m128i*>(address(e))); }
 
 private:
     FaceDrawer drawer;
     std::vector<FaceRecord>& records = scratch.records;
-    std::vector<uint32_t>& ids = scratch.ids;
+    std::vector<int32_t>& first = scratch.first_face;
 };
-static_assert(offsetof(SortEntry, body_index) == offsetof(SortEntry, face_index) + 2 && sizeof(SortEntry) == 8,
-              "an entry's face and body are the four bytes after its depth");
 
 // Room for a depth list of total entries. When the held array has that size already
 // it is kept: freeing it and taking a block of the same size would change nothing but
@@ -346,7 +329,7 @@ bool rebuild_depth_list(bool projecting, DrawRecords* records) {
     for (int16_t j = 0; j < table.body_count; ++j) {
         if (projecting) project_body_fast(table.bodies[j]);
         const int32_t listed = append_visible_faces(table.bodies[j], j, entries + count);
-        if (records != nullptr) records->write(table.bodies[j], entries, count, listed);
+        if (records != nullptr) records->write(table.bodies[j], j, entries + count, listed);
         count += listed;
     }
     sort_far_to_near(entries, count, scratch.sort);
@@ -397,14 +380,13 @@ void draw_depth_list(const DrawRecords* records) {
     const RenderState& rs = render_state;
     FaceRun<Style> run;
     const Body* bodies = scene_state.table.bodies;
-    SortEntry* entries = rs.sort_entries;
+    const SortEntry* entries = rs.sort_entries;
     const int32_t count = rs.sort_count;
     if (records != nullptr) {
         for (int32_t i = 0; i < count; ++i) {
             if (i + RECORD_AHEAD < count) __builtin_prefetch(records->address(entries[i + RECORD_AHEAD]));
-            SortEntry& e = entries[i];
-            const __m128i record = records->take(e);
-            run.draw_record(bodies[e.body_index].faces[e.face_index], record);
+            const SortEntry& e = entries[i];
+            run.draw_record(bodies[e.body_index].faces[e.face_index], records->of(e));
         }
     } else {
         for (int32_t i = 0; i < count; ++i) {
