@@ -27,7 +27,7 @@ protected:
 
 // A hand-made body over caller-owned arrays, enough for one face.
 struct HandBody {
-    Vertex vertices[4];
+    Vertex vertices[5];  // one spare: vertex arrays have readable room past their end
     ScreenPoint points[4];
     Face face;
     Body body;

@@ -788,7 +788,7 @@ TEST_F(FastPipeline, DepthsNextToAFloatTieTakeTheExtendedSum) {
     // path of single faces) and fourth of four (the path of four faces at once).
     const Vertex b{a.x + 1, a.y, -7.0f}, c{a.x, a.y + 1, -7.0f};
     const Vertex p{0.5f, 0.25f, 1}, q{0.5f, 1.25f, 1}, r{1.5f, 0.25f, 1};
-    Vertex vertices[] = {p, q, r, a, b, c};
+    Vertex vertices[] = {p, q, r, a, b, c, {}};  // one spare: readable room past the end
     ScreenPoint points[6] = {};
     Face faces[4];
     for (int i = 0; i < 4; ++i) faces[i] = Face{3, {0, 1, 2, 0}, 1};

@@ -24,7 +24,7 @@ struct ScreenPoint {
 
 struct Body {
     int16_t vertex_count;
-    Vertex* vertices;
+    Vertex* vertices;  // followed by readable room, as body_alloc's heap blocks are (HEAP_BLOCK_SLACK)
     int16_t face_count;
     Face* faces;
     ScreenPoint* screen_points;
