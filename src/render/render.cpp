@@ -338,12 +338,21 @@ bool rebuild_depth_list(bool projecting, DrawRecords* records) {
     return true;
 }
 
-// The faces of body whose visibility is visible, in array order.
+// The faces of body whose visibility (0 or 1 each) is visible, in array order. A
+// mesh's hidden faces come in runs, which are passed over eight at a time.
 template <int Style>
 void draw_faces(const Body& body, const uint8_t* visibility, uint8_t visible) {
     FaceRun<Style> run;
-    for (int16_t k = 0; k < body.face_count; ++k) {
+    const uint64_t none = visible != 0 ? 0 : 0x0101010101010101ull;  // eight faces not to draw
+    const int32_t n = body.face_count;
+    for (int32_t k = 0; k < n;) {
+        uint64_t eight;
+        if (k + 8 <= n && (std::memcpy(&eight, visibility + k, sizeof eight), eight == none)) {
+            k += 8;
+            continue;
+        }
         if (visibility[k] == visible) run.draw(body, body.faces[k]);
+        ++k;
     }
     run.finish();
 }
