@@ -35,14 +35,17 @@ void start_program() {
     view_defaults();
 }
 
-// The 11 x 9 grid of spheres of radius 0.35, 72 bands by 74 segments.
+// A sphere of the largest scene: radius 0.35, 72 bands by 74 segments.
+Body largest_scene_sphere(const Vertex& centre) { return make_sphere(centre, 0.35f, 72, 74); }
+
+// The 11 x 9 grid of those spheres.
 void build_largest_scene() {
     start_program();
     for (int c = 0; c <= 10; ++c) {
         for (int r = 0; r <= 8; ++r) {
             const Vertex centre{static_cast<float>(-2.5 + 5.0 * c / 10), static_cast<float>(-2.5 + 5.0 * r / 8),
                                 static_cast<float>(((7 * c + 3 * r) % 11) / 10.0)};
-            body_table_append(make_sphere(centre, 0.35f, 72, 74));
+            body_table_append(largest_scene_sphere(centre));
         }
     }
 }
@@ -53,13 +56,20 @@ void build_default_sphere() {
     body_table_append(make_sphere(Vertex{0, 0, 0}, 2.0f, 15, 16));
 }
 
+// One sphere of the largest scene's, at the origin: its vertices, faces and screen
+// stay in the cache, so that its frame follows the per-face and per-vertex work
+// without the largest scene's memory traffic.
+void build_one_body() {
+    start_program();
+    body_table_append(largest_scene_sphere(Vertex{0, 0, 0}));
+}
+
 enum class Pipeline { Fast, Reference };
 
 // One frame of Movie Maker: turn the scene, ask for a new depth list unless the turn
 // was about z, draw.
-void frame(benchmark::State& state, RenderMode mode, char axis, bool largest, Pipeline pipeline) {
-    if (largest) build_largest_scene();
-    else build_default_sphere();
+void frame(benchmark::State& state, RenderMode mode, char axis, void (*build_scene)(), Pipeline pipeline) {
+    build_scene();
     render_state.view.mode = mode;
     render_scene();
     const GuardCounts before = guard_counts;
@@ -82,20 +92,8 @@ void frame(benchmark::State& state, RenderMode mode, char axis, bool largest, Pi
     }
 }
 
-// One sphere of the largest scene's, at the origin, turned about x and drawn: its
-// vertices, faces and screen stay in the cache, so that the time follows the per-face
-// and per-vertex work without the largest scene's memory traffic.
-void BM_OneBody(benchmark::State& state, RenderMode mode) {
-    start_program();
-    body_table_append(make_sphere(Vertex{0, 0, 0}, 0.35f, 72, 74));
-    render_state.view.mode = mode;
-    render_scene();
-    for (auto _ : state) {
-        rotate_all('x');
-        render_state.view.resort = 1;
-        render_scene();
-    }
-}
+// The one body turned about x and drawn (see build_one_body).
+void BM_OneBody(benchmark::State& state, RenderMode mode) { frame(state, mode, 'x', build_one_body, Pipeline::Fast); }
 BENCHMARK_CAPTURE(BM_OneBody, WireFrameConvex, RenderMode::WireFrameConvex)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_OneBody, ColorConvex, RenderMode::ColorConvex)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_OneBody, Color, RenderMode::Color)->Unit(benchmark::kMicrosecond);
@@ -155,20 +153,20 @@ struct Row {
     const char* name;  // BM_Frame/NAME and BM_Reference/NAME
     RenderMode mode;
     char axis;
-    bool largest;
+    void (*build_scene)();
     double goal_ms;
 };
 
 const Row rows[] = {
-    {"Color/rotate_x", RenderMode::Color, 'x', true, 16.7},
-    {"Color/rotate_z", RenderMode::Color, 'z', true, 10.0},
-    {"WireFrame/rotate_x", RenderMode::WireFrame, 'x', true, 16.7},
-    {"WireFrame/rotate_z", RenderMode::WireFrame, 'z', true, 0.0},
-    {"ColorConvex/rotate_x", RenderMode::ColorConvex, 'x', true, 12.0},
-    {"WireFrameConvex/rotate_x", RenderMode::WireFrameConvex, 'x', true, 8.0},
-    {"DotLinesConvex/rotate_x", RenderMode::DotLinesConvex, 'x', true, 12.0},
-    {"AllLinesVisible/rotate_x", RenderMode::AllLinesVisible, 'x', true, 10.0},
-    {"Color/sphere_default", RenderMode::Color, 'x', false, 0.03},
+    {"Color/rotate_x", RenderMode::Color, 'x', build_largest_scene, 16.7},
+    {"Color/rotate_z", RenderMode::Color, 'z', build_largest_scene, 10.0},
+    {"WireFrame/rotate_x", RenderMode::WireFrame, 'x', build_largest_scene, 16.7},
+    {"WireFrame/rotate_z", RenderMode::WireFrame, 'z', build_largest_scene, 0.0},
+    {"ColorConvex/rotate_x", RenderMode::ColorConvex, 'x', build_largest_scene, 12.0},
+    {"WireFrameConvex/rotate_x", RenderMode::WireFrameConvex, 'x', build_largest_scene, 8.0},
+    {"DotLinesConvex/rotate_x", RenderMode::DotLinesConvex, 'x', build_largest_scene, 12.0},
+    {"AllLinesVisible/rotate_x", RenderMode::AllLinesVisible, 'x', build_largest_scene, 10.0},
+    {"Color/sphere_default", RenderMode::Color, 'x', build_default_sphere, 0.03},
 };
 
 void register_rows() {
@@ -176,7 +174,7 @@ void register_rows() {
         for (Pipeline p : {Pipeline::Fast, Pipeline::Reference}) {
             const std::string name = std::string(p == Pipeline::Fast ? "BM_Frame/" : "BM_Reference/") + row.name;
             benchmark::RegisterBenchmark(name.c_str(), [row, p](benchmark::State& s) {
-                frame(s, row.mode, row.axis, row.largest, p);
+                frame(s, row.mode, row.axis, row.build_scene, p);
             })->Unit(benchmark::kMillisecond);
         }
     }

@@ -344,10 +344,14 @@ template <int Style>
 void draw_faces(const Body& body, const uint8_t* visibility, uint8_t visible) {
     FaceRun<Style> run;
     const uint64_t none = visible != 0 ? 0 : 0x0101010101010101ull;  // eight faces not to draw
+    const auto eight_left_out = [&](int32_t k) {
+        uint64_t eight;
+        std::memcpy(&eight, visibility + k, sizeof eight);
+        return eight == none;
+    };
     const int32_t n = body.face_count;
     for (int32_t k = 0; k < n;) {
-        uint64_t eight;
-        if (k + 8 <= n && (std::memcpy(&eight, visibility + k, sizeof eight), eight == none)) {
+        if (k + 8 <= n && eight_left_out(k)) {
             k += 8;
             continue;
         }
