@@ -44,7 +44,19 @@ struct Scratch {
     std::vector<int32_t> first_face;  // per body, its first face's place in records
 };
 
+// Which faces of the scene the depth list holds, one byte each, and the list they were
+// taken from: its rebuild here, its rebuild count and its array (see listed_faces).
+struct ListedFaces {
+    std::vector<uint8_t> marks;
+    uint64_t generation = 0;
+    uint32_t rebuilds = 0;
+    const SortEntry* entries = nullptr;
+    int32_t count = -1;
+};
+
 Scratch scratch;
+ListedFaces list_marks;
+uint64_t list_generation = 1;  // counts this file's rebuilds of the depth list
 
 // A rectangle of the screen, empty while left > right.
 struct DrawnBox {
@@ -248,7 +260,28 @@ private:
     bool drawn_ = false;
 };
 
-// The records of the faces in the depth list, written as the list is built: the
+// f(k) for every k below n with flags[k] == wanted, where each flag is 0 or 1. A mesh's
+// faces come in runs of one flag, so eight of the other flag are passed over at once.
+template <class F>
+[[gnu::always_inline]] inline void for_each_flagged(const uint8_t* flags, int32_t n, uint8_t wanted, F f) {
+    const uint64_t none = wanted != 0 ? 0 : 0x0101010101010101ull;  // eight of the other flag
+    const auto eight_passed_over = [&](int32_t k) {
+        uint64_t eight;
+        std::memcpy(&eight, flags + k, sizeof eight);
+        return eight == none;
+    };
+    for (int32_t k = 0; k < n;) {
+        if (k + 8 <= n && eight_passed_over(k)) {
+            k += 8;
+            continue;
+        }
+        if (flags[k] == wanted) f(k);
+        ++k;
+    }
+}
+
+// The records of the faces in the depth list, written as the list is built, or for a
+// kept list as each body is projected: the
 // corners packed as for screen_tiny_face, with the colour in bits 11-14 of the first x,
 // or OUTSIDE_RECORD for a face draw_face leaves out (a corner outside the work area).
 // A record is read by the draw that follows in the same render, from the same screen
@@ -270,22 +303,37 @@ public:
     // The records of the listed faces of one body, its n entries from listed on.
     void write(const Body& body, int16_t body_index, const SortEntry* listed, int32_t n) {
         FaceRecord* out = records.data() + first[static_cast<size_t>(body_index)];
-        for (int32_t i = 0; i < n; ++i) {
-            const Face& face = body.faces[listed[i].face_index];
-            const __m128i corners = packed_face(body, face);
-            const __m128i record = drawer.inside(face, corners)
-                                       ? _mm_or_si128(corners, _mm_cvtsi32_si128((face.color & 15) << 11))
-                                       : _mm_set1_epi32(OUTSIDE_RECORD);
-            _mm_store_si128(reinterpret_cast<__m128i*>(&out[listed[i].face_index]), record);
-        }
+        for (int32_t i = 0; i < n; ++i) write_one(body, listed[i].face_index, out);
     }
 
-    const FaceRecord* address(const SortEntry& e) const {
-        return &records[static_cast<size_t>(first[static_cast<size_t>(e.body_index)] + e.face_index)];
+    // The same for the faces of one body that listed_faces marks.
+    void write_marked(const Body& body, int16_t body_index, const uint8_t* marks) {
+        const int32_t from = first[static_cast<size_t>(body_index)];
+        FaceRecord* out = records.data() + from;
+        for_each_flagged(marks + from, body.face_count, 1, [&](int32_t k) { write_one(body, static_cast<int16_t>(k), out); });
     }
+
+    // Per face of the scene, 1 where one of the count entries holds it.
+    void mark(const SortEntry* entries, int32_t count, std::vector<uint8_t>& marks) const {
+        marks.assign(records.size(), 0);
+        for (int32_t i = 0; i < count; ++i) marks[static_cast<size_t>(place(entries[i]))] = 1;
+    }
+
+    const FaceRecord* address(const SortEntry& e) const { return &records[static_cast<size_t>(place(e))]; }
     __m128i of(const SortEntry& e) const { return _mm_load_si128(reinterpret_cast<const __m128i*>(address(e))); }
 
 private:
+    int32_t place(const SortEntry& e) const { return first[static_cast<size_t>(e.body_index)] + e.face_index; }
+
+    void write_one(const Body& body, int16_t k, FaceRecord* out) const {
+        const Face& face = body.faces[k];
+        const __m128i corners = packed_face(body, face);
+        const __m128i record = drawer.inside(face, corners)
+                                   ? _mm_or_si128(corners, _mm_cvtsi32_si128((face.color & 15) << 11))
+                                   : _mm_set1_epi32(OUTSIDE_RECORD);
+        _mm_store_si128(reinterpret_cast<__m128i*>(&out[k]), record);
+    }
+
     FaceDrawer drawer;
     std::vector<FaceRecord>& records = scratch.records;
     std::vector<int32_t>& first = scratch.first_face;
@@ -333,31 +381,17 @@ bool rebuild_depth_list(bool projecting, DrawRecords* records) {
         count += listed;
     }
     sort_far_to_near(entries, count, scratch.sort);
+    ++list_generation;
     rs.sort_count = count;
     ++rs.sort_rebuilds;
     return true;
 }
 
-// The faces of body whose visibility (0 or 1 each) is visible, in array order. A
-// mesh's hidden faces come in runs, which are passed over eight at a time.
+// The faces of body whose visibility (0 or 1 each) is visible, in array order.
 template <int Style>
 void draw_faces(const Body& body, const uint8_t* visibility, uint8_t visible) {
     FaceRun<Style> run;
-    const uint64_t none = visible != 0 ? 0 : 0x0101010101010101ull;  // eight faces not to draw
-    const auto eight_left_out = [&](int32_t k) {
-        uint64_t eight;
-        std::memcpy(&eight, visibility + k, sizeof eight);
-        return eight == none;
-    };
-    const int32_t n = body.face_count;
-    for (int32_t k = 0; k < n;) {
-        if (k + 8 <= n && eight_left_out(k)) {
-            k += 8;
-            continue;
-        }
-        if (visibility[k] == visible) run.draw(body, body.faces[k]);
-        ++k;
-    }
+    for_each_flagged(visibility, body.face_count, visible, [&](int32_t k) { run.draw(body, body.faces[k]); });
     run.finish();
 }
 
@@ -447,21 +481,46 @@ void draw_render_time(uint32_t ticks) {
 
 namespace {
 
+// Per face of the scene, 1 where the depth list holds it, taken once for each list: a
+// list is told from the next by its rebuild here, and by its rebuild count, array and
+// length where another pipeline rebuilt it.
+const uint8_t* listed_faces(const DrawRecords& records) {
+    const RenderState& rs = render_state;
+    ListedFaces& l = list_marks;
+    if (l.generation != list_generation || l.rebuilds != rs.sort_rebuilds || l.entries != rs.sort_entries ||
+        l.count != rs.sort_count) {
+        records.mark(rs.sort_entries, rs.sort_count, l.marks);
+        l = ListedFaces{std::move(l.marks), list_generation, rs.sort_rebuilds, rs.sort_entries, rs.sort_count};
+    }
+    return l.marks.data();
+}
+
 // The sorted pipeline; with projecting, it also projects every body first or, when it
 // rebuilds the list, body by body as it lists their faces.
 void sorted_pipeline(bool projecting) {
     RenderState& rs = render_state;
-    // A rebuilt list is drawn from the records written as it was built, when the
-    // inline face path can draw them.
+    // The list is drawn from records where the inline face path can draw them: a
+    // rebuilt list's are written as it is built, a kept list's as each body is
+    // projected.
     std::optional<DrawRecords> records;
+    const bool recorded = FaceDrawer().tiny_style >= 0;
     if (rs.view.resort != 0) {
-        if (FaceDrawer().tiny_style >= 0) records.emplace(scene_state.table);
+        if (recorded) records.emplace(scene_state.table);
         if (!rebuild_depth_list(projecting, records ? &*records : nullptr)) {
             message_box(300, 200, NO_SORT_SPACE_MESSAGE);
             return;
         }
+    } else if (projecting && recorded) {
+        records.emplace(scene_state.table);
+        const uint8_t* marks = listed_faces(*records);
+        BodyTable& table = scene_state.table;
+        for (int16_t j = 0; j < table.body_count; ++j) {
+            project_body_fast(table.bodies[j]);
+            records->write_marked(table.bodies[j], j, marks);
+        }
+    } else if (projecting) {
+        project_all();
     }
-    if (projecting && rs.view.resort == 0) project_all();
     rs.view.resort = 0;
     clear_work_area();
     const DrawRecords* r = records ? &*records : nullptr;
