@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -33,7 +34,11 @@ uint32_t far_first_key(float depth) {
 // count, which takes each value of the span to a bucket of its own, in the buckets'
 // order turned round to start from the highest key's bucket. (The depths of a scene
 // two float exponents wide make long lists take two passes instead of three.)
+// A long list's buckets are more cache lines than the cache holds, and their next
+// lines, written some entries later, are a miss each: they are fetched two lines
+// ahead of each entry written.
 struct LongList {
+    static constexpr int prefetch_ahead = 128;  // bytes
     static constexpr int passes = 3;
     static constexpr int buckets = 1 << 12;
     static constexpr int shift[3] = {0, 12, 24};
@@ -41,6 +46,7 @@ struct LongList {
 };
 
 struct ShortList {
+    static constexpr int prefetch_ahead = 0;
     static constexpr int passes = 4;
     static constexpr int buckets = 1 << 8;
     static constexpr int shift[4] = {0, 8, 16, 24};
@@ -48,6 +54,12 @@ struct ShortList {
 };
 
 constexpr int32_t LONG_FROM = 16384;
+
+// A hint that the line bytes past at is to be written soon; the address may lie past
+// the array, as a prefetch never faults, so it is formed as a number.
+inline void prefetch_for_writing(const SortEntry* at, int bytes) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) + static_cast<uintptr_t>(bytes)), 1);
+}
 
 template <class L, int P>
 uint32_t digit(uint32_t key) {
@@ -138,7 +150,11 @@ void scatter_passes(SortEntry* entries, size_t n, std::vector<SortEntry>& scratc
         if (starts[digit<L, p>(first_key)] == n) return;  // one bucket holds them all
         if (p == folding && folded) starts_from_bucket(starts, 1 << L::width[p], digit<L, p>(range.high));
         else starts_from_the_top(starts, 1 << L::width[p]);
-        for (size_t i = 0; i < n; ++i) to[starts[digit<L, p>(key(from[i].depth))]++] = from[i];
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t at = starts[digit<L, p>(key(from[i].depth))]++;
+            to[at] = from[i];
+            if constexpr (L::prefetch_ahead != 0) prefetch_for_writing(to + at, L::prefetch_ahead);
+        }
         std::swap(from, to);
     });
     if (from != entries) std::memcpy(entries, from, sizeof(SortEntry) * n);
