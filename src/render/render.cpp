@@ -316,7 +316,10 @@ public:
     // Per face of the scene, 1 where one of the count entries holds it.
     void mark(const SortEntry* entries, int32_t count, std::vector<uint8_t>& marks) const {
         marks.assign(records.size(), 0);
-        for (int32_t i = 0; i < count; ++i) marks[static_cast<size_t>(place(entries[i]))] = 1;
+        for (int32_t i = 0; i < count; ++i) {
+            assert(static_cast<size_t>(place(entries[i])) < marks.size());  // the list is the scene's
+            marks[static_cast<size_t>(place(entries[i]))] = 1;
+        }
     }
 
     const FaceRecord* address(const SortEntry& e) const { return &records[static_cast<size_t>(place(e))]; }
@@ -495,8 +498,8 @@ const uint8_t* listed_faces(const DrawRecords& records) {
     return l.marks.data();
 }
 
-// The sorted pipeline; with projecting, it also projects every body first or, when it
-// rebuilds the list, body by body as it lists their faces.
+// The sorted pipeline; with projecting, it also projects the bodies: body by body as it
+// lists their faces or writes their records, or every body first.
 void sorted_pipeline(bool projecting) {
     RenderState& rs = render_state;
     // The list is drawn from records where the inline face path can draw them: a
