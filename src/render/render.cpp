@@ -45,10 +45,9 @@ struct Scratch {
 };
 
 // Which faces of the scene the depth list holds, one byte each, and the list they were
-// taken from: its rebuild here, its rebuild count and its array (see listed_faces).
+// taken from: its rebuild count, array and length (see listed_faces).
 struct ListedFaces {
     std::vector<uint8_t> marks;
-    uint64_t generation = 0;
     uint32_t rebuilds = 0;
     const SortEntry* entries = nullptr;
     int32_t count = -1;
@@ -56,7 +55,6 @@ struct ListedFaces {
 
 Scratch scratch;
 ListedFaces list_marks;
-uint64_t list_generation = 1;  // counts this file's rebuilds of the depth list
 
 // A rectangle of the screen, empty while left > right.
 struct DrawnBox {
@@ -384,7 +382,7 @@ bool rebuild_depth_list(bool projecting, DrawRecords* records) {
         count += listed;
     }
     sort_far_to_near(entries, count, scratch.sort);
-    ++list_generation;
+    list_marks.count = -1;  // the marks are of the list before
     rs.sort_count = count;
     ++rs.sort_rebuilds;
     return true;
@@ -484,16 +482,15 @@ void draw_render_time(uint32_t ticks) {
 
 namespace {
 
-// Per face of the scene, 1 where the depth list holds it, taken once for each list: a
-// list is told from the next by its rebuild here, and by its rebuild count, array and
-// length where another pipeline rebuilt it.
+// Per face of the scene, 1 where the depth list holds it, taken once for each list:
+// a rebuild here drops the marks, and a list that another pipeline rebuilt is told by
+// its rebuild count, array and length.
 const uint8_t* listed_faces(const DrawRecords& records) {
     const RenderState& rs = render_state;
     ListedFaces& l = list_marks;
-    if (l.generation != list_generation || l.rebuilds != rs.sort_rebuilds || l.entries != rs.sort_entries ||
-        l.count != rs.sort_count) {
+    if (l.rebuilds != rs.sort_rebuilds || l.entries != rs.sort_entries || l.count != rs.sort_count) {
         records.mark(rs.sort_entries, rs.sort_count, l.marks);
-        l = ListedFaces{std::move(l.marks), list_generation, rs.sort_rebuilds, rs.sort_entries, rs.sort_count};
+        l = ListedFaces{std::move(l.marks), rs.sort_rebuilds, rs.sort_entries, rs.sort_count};
     }
     return l.marks.data();
 }
