@@ -368,10 +368,10 @@ RasterGlyph rasterise_glyph(int code, const Glyph& glyph) {
     keep_marks_apart(glyph, strokes_of_marks, marks, code);
     for (const PixelSet& mark : marks) {
         for (const auto& [x, y] : mark) {
-            const int row = y;
-            if (x < 0 || x > 7 || row < 0 || row >= STROKED_ROWS)
+            // Ink right of the glyph's own columns would run into the next character.
+            if (x < 0 || x > grid.ink_span || y < 0 || y >= STROKED_ROWS)
                 fail("character " + std::to_string(code) + " reaches outside the glyph cell");
-            raster.rows[static_cast<size_t>(row)] |= static_cast<uint8_t>(0x80 >> x);
+            raster.rows[static_cast<size_t>(y)] |= static_cast<uint8_t>(0x80 >> x);
         }
     }
     // One blank column after the ink keeps the characters of a text apart.
