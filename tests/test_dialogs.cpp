@@ -172,6 +172,84 @@ TEST_F(Dialogs, InputLineDrawsTypedTextAndErasesIt) {
     EXPECT_EQ(count_changed_pixels(before), 0);
 }
 
+namespace {
+
+// The screen with the input line open after the keys: the dialog stops at the first
+// read that finds no key, the screen is copied, and the dialog is closed again.
+ScreenCopy input_line_after(const std::vector<int>& keys) {
+    queue_keys(keys);
+    try {
+        input_line(200, 180, "Title", "Prompt");
+    } catch (const std::logic_error&) {
+    }
+    const ScreenCopy open = copy_screen();
+    popup_close();
+    ui_state.input_cursor = ui_state.input_text;
+    return open;
+}
+
+int differing_pixels(const ScreenCopy& a, const ScreenCopy& b) {
+    int count = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) count += a.pixels[i] != b.pixels[i];
+    return count;
+}
+
+std::vector<int> typed(const std::string& text, int backspaces = 0) {
+    std::vector<int> keys(text.begin(), text.end());
+    keys.insert(keys.end(), static_cast<size_t>(backspaces), KEY_BACKSPACE);
+    return keys;
+}
+
+// Every character the input line takes, in runs of at most thirty, and thirty of each.
+std::vector<std::string> entry_texts() {
+    std::vector<std::string> texts;
+    for (int c = 32; c <= 122; c += 30) {
+        std::string run;
+        for (int k = c; k < c + 30 && k <= 122; ++k) run += static_cast<char>(k);
+        texts.push_back(run);
+    }
+    for (int c = 32; c <= 122; ++c) texts.emplace_back(30, static_cast<char>(c));
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(Dialogs, BackspaceErasesExactlyWhatWasTyped) {
+    // Erasing all of a text leaves the empty field, pixel for pixel; erasing part of it
+    // leaves what typing only the rest gives.
+    const ScreenCopy empty = input_line_after({});
+    for (const std::string& text : entry_texts()) {
+        SCOPED_TRACE("\"" + text + "\"");
+        const int half = static_cast<int>(text.size() / 2);
+        EXPECT_EQ(differing_pixels(input_line_after(typed(text, 30)), empty), 0);
+        EXPECT_EQ(differing_pixels(input_line_after(typed(text, half)), input_line_after(typed(text.substr(0, text.size() - half)))), 0);
+    }
+}
+
+TEST_F(Dialogs, FullEntryStaysInsideTheFieldAndTheScreenComesBack) {
+    // Thirty characters of any kind stay inside the entry field's frame, and the screen
+    // around the dialog, a busy picture here, is as before once it closes.
+    const ScreenCopy before = copy_screen();
+    const ScreenCopy empty = input_line_after({});
+    for (const std::string& text : entry_texts()) {
+        SCOPED_TRACE("\"" + text + "\"");
+        const ScreenCopy full = input_line_after(typed(text));
+        for (int y = 0; y < SCREEN_HEIGHT; ++y) {
+            for (int x = 0; x < SCREEN_WIDTH; ++x) {
+                const bool in_field = x > 195 && x < 390 && y > 173 && y < 195;
+                const size_t i = static_cast<size_t>(y) * SCREEN_WIDTH + static_cast<size_t>(x);
+                if (!in_field) {
+                    ASSERT_EQ(full.pixels[i], empty.pixels[i]) << "at " << x << "," << y;
+                }
+            }
+        }
+        queue_keys(typed(text));
+        kbd_push(KEY_ENTER);
+        EXPECT_EQ(std::string(input_line(200, 180, "Title", "Prompt")), text);
+        EXPECT_EQ(count_changed_pixels(before), 0);
+    }
+}
+
 TEST_F(Dialogs, MessageAndTextBoxesCloseOnTheFirstByte) {
     const ScreenCopy before = copy_screen();
     kbd_push_extended(SCAN_DOWN);

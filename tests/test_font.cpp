@@ -91,8 +91,8 @@ struct MetricCase {
 }  // namespace
 
 TEST(FontMetrics, WidthsAndHeights) {
-    // The stroked widths come from the font's advances (right - left extent) at a third
-    // of their size: "E" 19 units, "I" 8, "Kestrovarinda 2.3" 277, the copyright 416.
+    // The small font's widths are sums of whole-pixel advances: "E" 5, "I" 2, a blank
+    // 4; its height is the 8 rows of its capitals.
     const MetricCase cases[] = {
         {FONT_BITMAP, "", 0, 8},
         {FONT_BITMAP, nullptr, 0, 8},
@@ -100,13 +100,14 @@ TEST(FontMetrics, WidthsAndHeights) {
         {FONT_BITMAP, "gjpqy", 40, 8},
         {FONT_BITMAP, "Kestrovarinda 2.3", 136, 8},
         {FONT_BITMAP, "\xC4\xC4\xFF", 24, 8},
-        {FONT_STROKED, "", 0, 7},
-        {FONT_STROKED, nullptr, 0, 7},
-        {FONT_STROKED, "E", 7, 7},
-        {FONT_STROKED, "I", 3, 7},
-        {FONT_STROKED, "gjpqy", 28, 7},
-        {FONT_STROKED, "Kestrovarinda 2.3", 93, 7},
-        {FONT_STROKED, "(c) 1994 Kestrel Software", 139, 7},
+        {FONT_STROKED, "", 0, 8},
+        {FONT_STROKED, nullptr, 0, 8},
+        {FONT_STROKED, "E", 5, 8},
+        {FONT_STROKED, "I", 2, 8},
+        {FONT_STROKED, " ", 4, 8},
+        {FONT_STROKED, "gjpqy", 24, 8},
+        {FONT_STROKED, "Kestrovarinda 2.3", 76, 8},
+        {FONT_STROKED, "(c) 1994 Kestrel Software", 113, 8},
     };
     for (const MetricCase& c : cases) {
         const std::string text = c.text ? c.text : "(null)";
@@ -116,15 +117,23 @@ TEST(FontMetrics, WidthsAndHeights) {
     }
 }
 
-TEST(FontMetrics, StrokedPositionsDoNotAccumulateRounding) {
-    // Thirty I's advance 240 font units, 80 pixels; rounding each one to whole pixels
-    // would be off by up to 30.
-    const std::string text(30, 'I');
-    EXPECT_NEAR(font_text_width(FONT_STROKED, text.c_str()), 80, 1);
-    prepare_screen();
-    font_draw_text(FONT_STROKED, 10, 10, text.c_str());
-    // The last I's stroke is at unit 29 * 8 + 4 = 236, pixel 78.67.
-    EXPECT_NEAR(changed_box(0).right, 10 + 78, 1);
+TEST(FontMetrics, StrokedTextIsItsCharactersSideBySide) {
+    // A text drawn at x is each of its characters drawn at x plus the width of the
+    // characters before it, and its width is the sum of theirs: what the input line's
+    // Backspace relies on when it draws the last character again to erase it.
+    for (const std::string& text : SAMPLE_TEXTS) {
+        SCOPED_TRACE(text);
+        const Pixels whole = drawn(FONT_STROKED, 30, 60, text.c_str());
+        prepare_screen();
+        int x = 30;
+        for (char c : text) {
+            const char one[2] = {c, '\0'};
+            font_draw_text(FONT_STROKED, x, 60, one);
+            x += font_text_width(FONT_STROKED, one);
+        }
+        EXPECT_EQ(snapshot(), whole);
+        EXPECT_EQ(x - 30, font_text_width(FONT_STROKED, text.c_str()));
+    }
 }
 
 TEST(FontMetrics, UnknownCharactersAdvanceLikeASpaceInTheStrokedFont) {
@@ -157,7 +166,8 @@ struct ShapeCase {
 
 TEST(FontShapes, GlyphsMatchTheFonts) {
     // The bitmap rows are the console font's own glyphs; the stroked ones are the
-    // Hershey strokes at a third of their size, capitals from row 0 to the baseline at 7.
+    // Hershey glyphs on pixels, capitals from row 0 to the baseline at 7, ink from the
+    // pen position, one blank column after; a 0 is a column narrower than an O.
     const ShapeCase cases[] = {
         {FONT_BITMAP, "A",
          {"..###...", ".##.##..", "##...##.", "#######.", "##...##.", "##...##.", "##...##.", "........"}},
@@ -168,9 +178,11 @@ TEST(FontShapes, GlyphsMatchTheFonts) {
         {FONT_BITMAP, "\xC4",  // box drawing, horizontal
          {"........", "........", "........", "........", "########", "........", "........", "........"}},
         {FONT_STROKED, "H",
-         {".#....#.", ".#....#.", ".#....#.", ".######.", ".#....#.", ".#....#.", ".#....#.", ".#....#."}},
-        {FONT_STROKED, "E",
-         {".#####.", ".#.....", ".#.....", ".####..", ".#.....", ".#.....", ".#.....", ".#####."}},
+         {"#...#.", "#...#.", "#...#.", "#####.", "#...#.", "#...#.", "#...#.", "#...#."}},
+        {FONT_STROKED, "E", {"####.", "#....", "#....", "###..", "#....", "#....", "#....", "####."}},
+        {FONT_STROKED, "0", {".##..", "#..#.", "#..#.", "#..#.", "#..#.", "#..#.", "#..#.", ".##.."}},
+        {FONT_STROKED, "O",
+         {".###..", ".#.#..", "#...#.", "#...#.", "#...#.", "#...#.", ".#.#..", ".###.."}},
     };
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(std::string("font ") + std::to_string(c.font) + " \"" + c.text + "\"");
@@ -203,6 +215,95 @@ TEST(FontShapes, StrokedCapitalsSitBetweenTheTopAndTheBaseline) {
     prepare_screen();
     font_draw_text(FONT_STROKED, 50, 100, "gjpqy");
     EXPECT_GT(changed_box(0).bottom, 107);
+}
+
+namespace {
+
+using Glyph = std::vector<std::string>;
+
+// A small-font character as drawn, rows from the text's top, over its advance.
+Glyph stroked_glyph(char c) {
+    const char text[2] = {c, '\0'};
+    prepare_screen(PAPER);
+    font_draw_text(FONT_STROKED, 100, 50, text);
+    return patch(100, 50, font_text_width(FONT_STROKED, text), 10);
+}
+
+// The number of pieces the glyph's ink falls into, pixels touching at a corner counted
+// as joined: a mark that shows as separate is at least one blank pixel from the rest.
+int ink_pieces(const Glyph& glyph) {
+    std::vector<std::string> rows = glyph;
+    int pieces = 0;
+    for (size_t y = 0; y < rows.size(); ++y) {
+        for (size_t x = 0; x < rows[y].size(); ++x) {
+            if (rows[y][x] != '#') continue;
+            ++pieces;
+            std::vector<std::pair<int, int>> todo{{static_cast<int>(x), static_cast<int>(y)}};
+            rows[y][x] = '.';
+            while (!todo.empty()) {
+                const auto [px, py] = todo.back();
+                todo.pop_back();
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int qx = px + dx, qy = py + dy;
+                        if (qy < 0 || qy >= static_cast<int>(rows.size()) || qx < 0 ||
+                            qx >= static_cast<int>(rows[0].size()) || rows[qy][qx] != '#')
+                            continue;
+                        rows[qy][qx] = '.';
+                        todo.push_back({qx, qy});
+                    }
+                }
+            }
+        }
+    }
+    return pieces;
+}
+
+}  // namespace
+
+TEST(FontShapes, SeparateMarksOfTheDesignStaySeparate) {
+    // The dots of ! ? i j : ; and the two strokes of = and " each stay a blank pixel
+    // away from the rest; the % keeps its lower ring off the slash. Glyphs drawn in one
+    // piece stay in one piece.
+    const std::pair<char, int> cases[] = {{'!', 2}, {'?', 2}, {'i', 2}, {'j', 2}, {':', 2}, {';', 2},
+                                          {'=', 2}, {'"', 2}, {'%', 2}, {'l', 1}, {'|', 1}, {',', 1},
+                                          {'.', 1}, {'A', 1}, {'W', 1}, {'m', 1}, {'0', 1}, {'@', 1}};
+    for (const auto& [c, pieces] : cases) {
+        SCOPED_TRACE(std::string(1, c));
+        EXPECT_EQ(ink_pieces(stroked_glyph(c)), pieces);
+    }
+}
+
+TEST(FontShapes, EveryPrintableCharacterIsToldApart) {
+    // Any two printable characters differ in their pixels, so ! differs from l and |,
+    // : from ; and i, a comma from a full stop, 0 from O. The one exception is I and l,
+    // which the simplex Roman design draws as the same single upright.
+    std::vector<Glyph> glyphs;
+    for (int c = 32; c <= 126; ++c) glyphs.push_back(stroked_glyph(static_cast<char>(c)));
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        for (size_t j = i + 1; j < glyphs.size(); ++j) {
+            const char a = static_cast<char>(32 + i), b = static_cast<char>(32 + j);
+            if (a == 'I' && b == 'l') continue;
+            EXPECT_NE(glyphs[i], glyphs[j]) << "'" << a << "' and '" << b << "'";
+        }
+    }
+    EXPECT_EQ(stroked_glyph('I'), stroked_glyph('l'));
+}
+
+TEST(FontShapes, ThirtyOfTheWidestTypedCharacterFitTheEntryField) {
+    // The input line takes codes 32..122 and keeps 30 of them; its text starts at x and
+    // the field's black frame is at x + 190.
+    for (int c = 32; c <= 122; ++c) {
+        SCOPED_TRACE(c);
+        const std::string text(30, static_cast<char>(c));
+        EXPECT_LE(font_text_width(FONT_STROKED, text.c_str()), 190);
+        prepare_screen();
+        font_draw_text(FONT_STROKED, 100, 100, text.c_str());
+        const Box box = changed_box(0);
+        if (!box.empty()) {
+            EXPECT_LT(box.right, 100 + 190);
+        }
+    }
 }
 
 // ---- What gets drawn ----------------------------------------------------------------
@@ -241,8 +342,9 @@ TEST(FontDrawing, TextStaysWithinItsWidthAndNearItsHeight) {
             EXPECT_LT(box.right, x + w);
             // The width is not much more than what is drawn.
             EXPECT_GE(box.right, x + w - 4);
-            EXPECT_GE(box.top, font == FONT_BITMAP ? y : y - 2);
-            EXPECT_LT(box.bottom, font == FONT_BITMAP ? y + 8 : y + h + 4);
+            // Nothing is drawn above y; descenders reach two rows below the capitals.
+            EXPECT_GE(box.top, y);
+            EXPECT_LT(box.bottom, font == FONT_BITMAP ? y + 8 : y + h + 2);
         }
     }
 }
@@ -322,7 +424,7 @@ TEST(FontClipping, TextAtTheEdgesIsCut) {
         int x, y;
     };
     for (int font : {FONT_BITMAP, FONT_STROKED}) {
-        for (const Where w : {Where{635, 100}, Where{-5, -3}, Where{-20, 475}, Where{630, 476},
+        for (const Where w : {Where{635, 100}, Where{-5, -3}, Where{-12, 475}, Where{630, 476},
                               Where{100, -6}}) {
             SCOPED_TRACE(std::to_string(font) + " at " + std::to_string(w.x) + "," + std::to_string(w.y));
             expect_clipped_copy(font, "WgH\xDB", w.x, w.y);

@@ -454,3 +454,17 @@ TEST(SetupMenus, EveryRunStartsWithTheFullFrameAndTheFirstStep) {
         EXPECT_EQ(ui_state.work_area.left, 19) << "run " << run + 1;
     }
 }
+
+TEST_F(SetupAbout, EveryLineOfHelpAndAboutStaysInsideItsBox) {
+    // text_box takes its width from the first line and leaves 15 pixels on each side.
+    // In the small font a later line may come out a few pixels wider than the first
+    // (fewer blanks, wider letters); it must still end well inside the frame.
+    about_box();
+    gfx_text_style(GFX_FONT_SMALL, 0);
+    const int about_width = gfx_text_width(ui_state.about_lines[0]);
+    for (int i = 1; i < ABOUT_LINE_COUNT; ++i)
+        EXPECT_LE(gfx_text_width(ui_state.about_lines[i]), about_width + 10) << "About line " << i + 1;
+    const int help_width = gfx_text_width(help_lines[0]);
+    for (int i = 1; i < HELP_LINE_COUNT; ++i)
+        EXPECT_LE(gfx_text_width(help_lines[i]), help_width + 10) << "Help line " << i + 1;
+}
