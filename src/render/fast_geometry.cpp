@@ -11,13 +11,12 @@
 // - The product of two floats is exact in double (48 significant bits).
 #include "render/fast_geometry.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/heap.h"
+#include "platform/lanes.h"
 #include "render/exact_round.h"
 #include "render/face.h"
 #include "render/render.h"
