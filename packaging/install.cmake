@@ -88,6 +88,11 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps (package dpkg-dev) names the libraries the programs need.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg would name the build machine's architecture; a cross build's package is for the
+# target's (scripts/build-deb.sh --arch).
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
