@@ -10,7 +10,8 @@ set(KV_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(KV_ICON_SEARCH_AREA 8 40 631 424)
 set(KV_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 
-# Both run on the build machine: a cross build takes them from a native one (KV_TOOL).
+# The player that draws the picture and the cutter run on the build machine: a cross
+# build takes both from a native one (KV_TOOL).
 if(NOT CMAKE_CROSSCOMPILING)
   add_executable(icon_maker packaging/icons/icon_maker.cpp)
   target_link_libraries(icon_maker PRIVATE kv_platform)
