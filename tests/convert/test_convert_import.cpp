@@ -485,4 +485,31 @@ TEST_F(ConvertTest, PartsArePackedIntoAtMostAHundredBodies) {
     EXPECT_FALSE(fs::exists("over.3d"));
 }
 
+// The OBJ text after its heading and its material library's name, which name the file.
+std::string obj_body_text(const std::string& name) {
+    const std::string text = read_text(name);
+    return text.substr(text.find("\n", text.find("mtllib")));
+}
+
+// A hundred parts apart from each other in groups of their own, and one more that shares
+// a vertex with the first but lies in another group: packed into one body, they must
+// not join there, or the body would read back as a hundred.
+TEST_F(ConvertTest, PackedPartsReadBackAsTheSameBodies) {
+    std::string text;
+    for (int i = 0; i < 101; ++i) {
+        const std::string x = std::to_string(i);
+        text += "v " + x + " 0 0\nv " + x + " 1 0\nv " + x + " 0 1\n";
+    }
+    for (int i = 0; i < 100; ++i) {
+        text += "o p" + std::to_string(i) + "\nf " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " +
+                std::to_string(3 * i + 3) + "\n";
+    }
+    write_text("parts.obj", text + "f 1 302 303\n");
+    ASSERT_EQ(convert({"parts.obj", "once.obj"}).status, CONVERT_OK);
+    const Outcome again = convert({"once.obj", "twice.obj"});
+    ASSERT_EQ(again.status, CONVERT_OK);
+    EXPECT_TRUE(contains(again.out, "1 body, 303 vertices, 101 faces")) << again.out;
+    EXPECT_EQ(obj_body_text("once.obj"), obj_body_text("twice.obj"));
+}
+
 }  // namespace
