@@ -109,7 +109,10 @@ bool save_target_open(const char* name, SaveTarget& target) {
     // A file the user may not write is not replaced behind its back.
     if (::access(name, W_OK) != 0) return false;
     if (info.st_nlink > 1) return open_in_place(name, info, target);
-    return open_temporary(name, &info, target) || open_in_place(name, info, target);
+    if (open_temporary(name, &info, target)) return true;
+    // Only a folder that refuses new files sends the save into the file itself: a full
+    // disk would refuse its bytes there too, after the old ones are gone.
+    return (errno == EACCES || errno == EPERM) && open_in_place(name, info, target);
 }
 
 bool save_target_write(SaveTarget& target, const uint8_t* data, size_t size, const FileOps& ops) {
