@@ -15,8 +15,7 @@ namespace {
 
 std::string failure(const std::string& path, const char* what) {
     const int code = errno;
-    if (code == ELOOP) return std::string(what) + " " + path + ": it is a link, which is not written through";
-    return std::string(what) + " " + path + (code != 0 ? std::string(": ") + std::strerror(code) : std::string());
+    return std::string(what) + " " + path + (code != 0 ? ": " + file_error_text(code) : std::string());
 }
 
 void abandon_all(std::vector<SaveTarget>& targets) {

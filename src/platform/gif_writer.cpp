@@ -149,7 +149,7 @@ bool GifWriter::open(const std::string& path, int width, int height, int delay) 
     if (delay < 1 || delay > GIF_MAX_DELAY) return false;
     // A name the file could never be renamed onto is refused before any picture is taken.
     if (!is_device(path) && !may_replace(path)) {
-        why_ = errno == ELOOP ? "it is a link, which is not written through" : "it is not a regular file";
+        why_ = errno == ELOOP ? file_error_text(ELOOP) : "it is not a regular file";
         return false;
     }
     std::string temp_path;
@@ -205,7 +205,7 @@ bool GifWriter::close() {
         if (!ok) why_ = std::strerror(errno);
     } else if (closed) {
         ok = commit_temporary(file_->fd, file_->temp_path, file_->path);
-        if (!ok) why_ = errno == ELOOP ? "it is a link, which is not written through" : std::strerror(errno);
+        if (!ok) why_ = file_error_text(errno);
     } else {
         discard(file_->fd, file_->temp_path);
         why_ = std::strerror(write_error);

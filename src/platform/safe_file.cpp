@@ -101,6 +101,10 @@ bool commit_temporary(int fd, const std::string& temp_path, const std::string& p
     return false;
 }
 
+std::string file_error_text(int code) {
+    return code == ELOOP ? "it is a link, which is not written through" : std::strerror(code);
+}
+
 bool write_all(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -121,7 +125,7 @@ namespace {
 bool write_device(const std::string& path, const uint8_t* data, size_t size, std::string& why) {
     const int fd = open_existing_device(path);
     const bool written = fd >= 0 && write_all(fd, data, size);
-    if (!written) why = std::strerror(errno);
+    if (!written) why = file_error_text(errno);
     if (fd >= 0) ::close(fd);
     return written;
 }
@@ -133,17 +137,17 @@ bool write_file_replacing(const std::string& path, const uint8_t* data, size_t s
     std::string temp_path;
     const int fd = create_temporary_beside(path, temp_path);
     if (fd < 0) {
-        why = std::strerror(errno);
+        why = file_error_text(errno);
         return false;
     }
     if (!write_all(fd, data, size)) {
-        why = std::strerror(errno);
+        why = file_error_text(errno);
         ::close(fd);
         remove_quietly(temp_path);
         return false;
     }
     if (!commit_temporary(fd, temp_path, path)) {
-        why = errno == ELOOP ? "it is a link, which is not written through" : std::strerror(errno);
+        why = file_error_text(errno);
         return false;
     }
     return true;

@@ -36,6 +36,10 @@ bool is_device(const std::string& path);
 // path as it was; errno tells why.
 bool commit_temporary(int fd, const std::string& temp_path, const std::string& path);
 
+// The reason for an errno of these functions as a person reads it: a link refused
+// (ELOOP) is named as such, anything else as strerror has it.
+std::string file_error_text(int code);
+
 // Writes all of data, going on after short writes and interruptions.
 bool write_all(int fd, const uint8_t* data, size_t size);
 

@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "convert/convert_cli.h"
 #include "convert_fixture.h"
