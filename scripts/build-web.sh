@@ -10,23 +10,20 @@ out=build-web
 # Emscripten's JavaScript optimiser finds its node modules here on Debian.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-# The font converters run on this machine while the page is built.
-mkdir -p "$out/host"
-for tool in psf_to_cpp jhf_to_cpp; do
-  if [ ! -x "$out/host/$tool" ] || [ "tools/fonts/$tool.cpp" -nt "$out/host/$tool" ]; then
-    extra=()
-    [ "$tool" = psf_to_cpp ] && extra=(-Isrc -lz)
-    c++ -std=c++20 -O2 -o "$out/host/$tool" "tools/fonts/$tool.cpp" "${extra[@]}"
-  fi
-done
+# The font converters run on this machine while the page is built: a native build of
+# just those lists them in host-tools.cmake.
+cmake -S . -B "$out/host" -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF >/dev/null
+cmake --build "$out/host" -j"$jobs" --target psf_to_cpp jhf_to_cpp >/dev/null
 
-# emscripten's own SSE headers turn the x86 vector code into WebAssembly SIMD; the
-# processor query of the AVX2 kernels has no WebAssembly form and answers "no" here.
+# The lane operations come from SIMDe, mapped to WebAssembly SIMD; its headers are
+# reached through a folder of their own, so that no other header of this machine is.
+mkdir -p "$out/include"
+ln -sfn /usr/include/simde "$out/include/simde"
 # The program ends by throwing, so exceptions are caught.
-flags="-msimd128 -msse4.1 -fexceptions"
+flags="-msimd128 -fexceptions -isystem $PWD/$out/include"
 flags+=" -include $PWD/src/platform/web/toolchain_compat.h"
 emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DKV_HOST_TOOLS="$PWD/$out/host" -DKV_TESTS=OFF \
+  -DKV_HOST_TOOLS="$PWD/$out/host/host-tools.cmake" -DKV_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fexceptions" >/dev/null
 cmake --build "$out/cmake" -j"$jobs"
 rm -rf "$out/site"
