@@ -7,8 +7,9 @@ add_library(kv_platform_web STATIC
   ${KV_WEB_DIR}/web_keys.cpp)
 target_link_libraries(kv_platform_web PUBLIC kv_platform)
 
-add_executable(kestrovarinda-web ${KV_WEB_DIR}/web_main.cpp)
-target_link_libraries(kestrovarinda-web PRIVATE kv_app kv_platform_web)
+add_executable(kestrovarinda-web ${KV_WEB_DIR}/web_main.cpp ${KV_WEB_DIR}/web_bench.cpp bench/bench_scenes.cpp)
+target_include_directories(kestrovarinda-web PRIVATE bench)
+target_link_libraries(kestrovarinda-web PRIVATE kv_app kv_platform_web kv_platform_headless)
 set_target_properties(kestrovarinda-web PROPERTIES OUTPUT_NAME kestrovarinda SUFFIX .js
   LINK_DEPENDS ${KV_WEB_DIR}/page.js)
 # Asyncify suspends the program at its keyboard waits; the budgeted heap of 32 MiB lies
