@@ -19,12 +19,15 @@ cmake --build "$out/host" -j"$jobs" --target psf_to_cpp jhf_to_cpp >/dev/null
 # reached through a folder of their own, so that no other header of this machine is.
 mkdir -p "$out/include"
 ln -sfn /usr/include/simde "$out/include/simde"
-# The program ends by throwing, so exceptions are caught.
-flags="-msimd128 -fexceptions -isystem $PWD/$out/include"
+# The program ends by throwing, so exceptions are caught. Every browser with SIMD also
+# has the saturating float to integer conversions (without them each conversion is
+# guarded against a trap), bulk memory and sign extension.
+features="-msimd128 -mnontrapping-fptoint -mbulk-memory -msign-ext"
+flags="$features -fexceptions -isystem $PWD/$out/include"
 flags+=" -include $PWD/src/platform/web/toolchain_compat.h"
 emcmake cmake -S . -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release \
   -DKV_HOST_TOOLS="$PWD/$out/host/host-tools.cmake" -DKV_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fexceptions" >/dev/null
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$features -fexceptions" >/dev/null
 cmake --build "$out/cmake" -j"$jobs"
 rm -rf "$out/site"
 mkdir -p "$out/site"
