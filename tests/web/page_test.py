@@ -22,6 +22,7 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from png_indexed import PALETTE, read_indexed  # noqa: E402
@@ -262,6 +263,13 @@ def file_tests(page, work):
     page.wait(lambda: page.js('return Module.kv.persisted'), 'the saved scene kept')
     page.load()
     page.run(LOAD_SAVED, folder, 'load after a reload')
+    # "Download" hands over the stored file as the player wrote it.
+    Select(page.driver.find_element(By.ID, 'files')).select_by_value('saved.3d')
+    page.driver.find_element(By.ID, 'download').click()
+    got = page.js('const d = Module.kv.lastDownload; return d && [d.name, Array.from(d.bytes)]')
+    with open(os.path.join(folder, 'saved.3d'), 'rb') as f:
+        if got is None or got[0] != 'saved.3d' or bytes(got[1]) != f.read():
+            failures.append('Download does not give the saved scene')
 
     # "Open scene..." loads a file as File, Load does: from the menu bar, and from an
     # open pull-down; a broken file dropped on the canvas gets the program's message.
@@ -280,6 +288,7 @@ def file_tests(page, work):
         failures.append('the program ended after a broken scene')
 
     # F12 hands over the screen as the PNG the window writes.
+    page.js('Module.kv.lastDownload = null')
     page.type([Keys.F12])
     page.wait(lambda: page.js('return Module.kv.lastDownload !== null'), 'the screenshot')
     shot = page.js('return [Module.kv.lastDownload.name, Array.from(Module.kv.lastDownload.bytes)]')

@@ -75,7 +75,16 @@ Module.kv = (function () {
       option.value = option.textContent = name;
       select.appendChild(option);
     });
-    if (chosen) select.value = chosen;
+    if (select.options.length === 0) {
+      var none = document.createElement('option');
+      none.value = '';
+      none.textContent = '(no scenes yet)';
+      select.appendChild(none);
+    } else {
+      if (chosen) select.value = chosen;
+      if (select.value === '') select.selectedIndex = 0;
+    }
+    document.getElementById('download').disabled = select.value === '';
   }
 
   function offer(name, bytes, type) {
