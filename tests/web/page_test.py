@@ -297,6 +297,12 @@ def file_tests(page, work):
     if read_indexed(bytes(shot[1]))[2] != page.canvas():
         failures.append('the screenshot is not the canvas')
 
+    # File, Exit ends the program with status 0, and the page says so.
+    page.type([' ', Keys.ARROW_UP, Keys.ENTER])
+    page.wait(lambda: not page.js('return Module.kv.running'), 'the end of the program')
+    if page.js('return Module.kv.exitCode') != 0:
+        failures.append('File, Exit ended the program with %s' % page.js('return Module.kv.exitCode'))
+
 
 def free_port():
     with socket.socket() as s:
