@@ -271,6 +271,21 @@ def file_tests(page, work):
         if got is None or got[0] != 'saved.3d' or bytes(got[1]) != f.read():
             failures.append('Download does not give the saved scene')
 
+    # Another file of the same name is kept beside the saved scene, not over it.
+    other = os.path.join(work, 'other')
+    os.makedirs(other)
+    shutil.copy(os.path.join(E2E, 'file_load.files', 'scene.3d'), os.path.join(other, 'saved.3d'))
+    shutil.copy(os.path.join(E2E, 'file_load.files', 'scene.3d'), os.path.join(folder, 'saved-1.3d'))
+    with open(os.path.join(folder, 'beside.keys'), 'w') as f:
+        f.write(LOAD_SAVED + 'Esc Enter Enter "saved-1.3d" Enter\n')
+    play(os.path.join(folder, 'beside.keys'), folder, final='beside.png')
+    page.drop_file(os.path.join(other, 'saved.3d'))
+    compare(page.canvas(), os.path.join(folder, 'beside.png'), 'a second saved.3d')
+    kept = page.js('return Array.from(FS.readFile("/kestrovarinda/saved.3d"))')
+    with open(os.path.join(folder, 'saved.3d'), 'rb') as f:
+        if bytes(kept) != f.read():
+            failures.append('opening a file of the same name replaced the saved scene')
+
     # "Open scene..." loads a file as File, Load does: from the menu bar, and from an
     # open pull-down; a broken file dropped on the canvas gets the program's message.
     scene = os.path.join(E2E, 'file_load.files', 'scene.3d')

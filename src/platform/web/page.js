@@ -99,13 +99,23 @@ Module.kv = (function () {
   }
 
   // A name the program's input line takes: at most 30 characters it can type, the
-  // ending kept.
-  function sceneName(name) {
+  // ending kept. A scene already in the folder under that name is never replaced by a
+  // different file: the new one gets a number.
+  function sceneName(name, bytes) {
     var clean = name.replace(/[^A-Za-z0-9._-]/g, '_');
     var dot = clean.lastIndexOf('.');
     var ending = dot > 0 && clean.length - dot <= 8 ? clean.slice(dot) : '';
-    var stem = clean.slice(0, clean.length - ending.length).slice(0, 30 - ending.length);
-    return (stem || 'scene') + ending;
+    var stem = clean.slice(0, clean.length - ending.length) || 'scene';
+    for (var number = 0; ; ++number) {
+      var suffix = number === 0 ? '' : '-' + number;
+      var candidate = stem.slice(0, 30 - ending.length - suffix.length) + suffix + ending;
+      if (!FS.analyzePath(KV_FOLDER + '/' + candidate).exists || sameBytes(candidate, bytes)) return candidate;
+    }
+  }
+
+  function sameBytes(name, bytes) {
+    var kept = FS.readFile(KV_FOLDER + '/' + name);
+    return kept.length === bytes.length && kept.every(function (b, i) { return b === bytes[i]; });
   }
 
   function writeText(text) {
@@ -117,9 +127,15 @@ Module.kv = (function () {
   // Copies the file into the folder and has the program load it as File, Load does.
   function openScene(file) {
     if (!file || !kv.running) return;
+    // The largest scene the program can hold is some 13 MB.
+    if (file.size > 64 * 1024 * 1024) {
+      note.textContent = file.name + ' is too large to be a scene.';
+      return;
+    }
     file.arrayBuffer().then(function (data) {
-      var name = sceneName(file.name);
-      FS.writeFile(KV_FOLDER + '/' + name, new Uint8Array(data));
+      var bytes = new Uint8Array(data);
+      var name = sceneName(file.name, bytes);
+      FS.writeFile(KV_FOLDER + '/' + name, bytes);
       note.textContent = 'Opening ' + name + ' at the menu bar...';
       Module._web_open_scene(writeText(name));
       persist();
