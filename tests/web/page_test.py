@@ -338,6 +338,11 @@ def main():
         time.sleep(0.5)
         page = Page('http://127.0.0.1:%d/index.html' % port, os.path.join(work, 'profile'))
         script_tests(page, work)
+        # Alt+Enter belongs to the page: the program never sees the Enter.
+        page.load()
+        page.driver.find_element(By.ID, 'screen').click()
+        ActionChains(page.driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+        compare(page.canvas(), os.path.join(work, 'startup.keys', 'final.png'), 'Alt+Enter')
         file_tests(page, work)
         failures.extend('browser: ' + e for e in page.errors())
     finally:

@@ -211,7 +211,6 @@ Module.kv = (function () {
       kv.exitCode = code;
       note.textContent = 'The program has ended. Reload the page to start it again.';
     },
-    listFiles: listFiles,
   };
 
   Module.preRun = [function () {
@@ -225,6 +224,11 @@ Module.kv = (function () {
       removeRunDependency('kv-folder');
     });
   }];
+  // A fault inside the program stops it; the page says so rather than freeze.
+  Module.onAbort = function (what) {
+    kv.running = false;
+    note.textContent = 'The program stopped after an internal error (' + what + '). Reload the page to start it again.';
+  };
   Module.onRuntimeInitialized = function () {
     if (kvQuery.has('bench')) {
       document.getElementById('output').style.display = 'block';
