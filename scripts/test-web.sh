@@ -3,6 +3,8 @@
 # under node, then the page in headless Chromium against the headless player.
 #
 #   scripts/test-web.sh [JOBS] [PLAYER]     (PLAYER: build/kestrovarinda-play by default)
+#
+# KV_HOST_BUILD names a native build whose font converters the page's build takes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${1:-$(nproc)}
