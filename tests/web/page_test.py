@@ -319,6 +319,26 @@ def file_tests(page, work):
         failures.append('File, Exit ended the program with %s' % page.js('return Module.kv.exitCode'))
 
 
+def free_running_movie_maker(page):
+    """Out of the test mode Movie Maker turns the scene at every animation frame by
+    itself, and Esc still stops it."""
+    page.load('')
+    page.type([k for kind, keys in steps(TORUS_IN_MOVIE_MAKER) for k in keys])
+    time.sleep(0.5)
+    if page.js('return Module.kv.idleAt()') != 0:
+        failures.append('Movie Maker waits for a key')
+    first = base64.b64decode(page.js(CANVAS_INDICES))
+    time.sleep(0.3)
+    if base64.b64decode(page.js(CANVAS_INDICES)) == first:
+        failures.append('Movie Maker does not turn the scene by itself')
+    page.type([Keys.ESCAPE])
+    if page.idle() != 1:
+        failures.append('Esc does not stop Movie Maker')
+
+
+TORUS_IN_MOVIE_MAKER = 'Right Enter Down Enter Enter Right*15 Enter Right*5 Enter Enter Enter Right Down*4 Enter'
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(('127.0.0.1', 0))
@@ -343,6 +363,7 @@ def main():
         page.driver.find_element(By.ID, 'screen').click()
         ActionChains(page.driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
         compare(page.canvas(), os.path.join(work, 'startup.keys', 'final.png'), 'Alt+Enter')
+        free_running_movie_maker(page)
         file_tests(page, work)
         failures.extend('browser: ' + e for e in page.errors())
     finally:
