@@ -249,8 +249,9 @@ CUBE_AND_SAVE = 'Right Enter Down*3 Enter Enter Right*15 Enter Left Down Enter "
 LOAD_SAVED = 'Enter Enter "saved.3d" Enter @shot loaded.png\n'
 
 
-def file_tests(page, work):
-    # A scene saved in the page is kept in the browser and loads after a reload.
+def saved_scene_tests(page, work):
+    """A scene saved in the page is kept in the browser and loads after a reload;
+    "Download" gives it back; another file of its name is opened beside it."""
     folder = os.path.join(work, 'saved')
     os.makedirs(folder)
     for part, text in (('save', CUBE_AND_SAVE), ('load', LOAD_SAVED)):
@@ -270,8 +271,11 @@ def file_tests(page, work):
     with open(os.path.join(folder, 'saved.3d'), 'rb') as f:
         if got is None or got[0] != 'saved.3d' or bytes(got[1]) != f.read():
             failures.append('Download does not give the saved scene')
+    same_name_test(page, work, folder)
 
-    # Another file of the same name is kept beside the saved scene, not over it.
+
+def same_name_test(page, work, folder):
+    """Another file of the same name is kept beside the saved scene, not over it."""
     other = os.path.join(work, 'other')
     os.makedirs(other)
     shutil.copy(os.path.join(E2E, 'file_load.files', 'scene.3d'), os.path.join(other, 'saved.3d'))
@@ -286,8 +290,10 @@ def file_tests(page, work):
         if bytes(kept) != f.read():
             failures.append('opening a file of the same name replaced the saved scene')
 
-    # "Open scene..." loads a file as File, Load does: from the menu bar, and from an
-    # open pull-down; a broken file dropped on the canvas gets the program's message.
+
+def open_scene_tests(page, work):
+    """"Open scene..." loads a file as File, Load does: from the menu bar, and from an
+    open pull-down; a broken file dropped on the canvas gets the program's message."""
     scene = os.path.join(E2E, 'file_load.files', 'scene.3d')
     broken = os.path.join(E2E, 'file_load_errors.files', 'broken.3d')
     page.load()
@@ -302,7 +308,10 @@ def file_tests(page, work):
     if not page.js('return Module.kv.running'):
         failures.append('the program ended after a broken scene')
 
-    # F12 hands over the screen as the PNG the window writes.
+
+def screenshot_and_exit_tests(page):
+    """F12 hands over the screen as the PNG the window writes; File, Exit ends the
+    program with status 0, and the page says so. The program waits in a message box."""
     page.js('Module.kv.lastDownload = null')
     page.type([Keys.F12])
     page.wait(lambda: page.js('return Module.kv.lastDownload !== null'), 'the screenshot')
@@ -311,12 +320,18 @@ def file_tests(page, work):
         failures.append('the screenshot is called ' + shot[0])
     if read_indexed(bytes(shot[1]))[2] != page.canvas():
         failures.append('the screenshot is not the canvas')
-
-    # File, Exit ends the program with status 0, and the page says so.
     page.type([' ', Keys.ARROW_UP, Keys.ENTER])
     page.wait(lambda: not page.js('return Module.kv.running'), 'the end of the program')
     if page.js('return Module.kv.exitCode') != 0:
         failures.append('File, Exit ended the program with %s' % page.js('return Module.kv.exitCode'))
+
+
+def alt_enter_test(page, work):
+    """Alt+Enter belongs to the page: the program never sees the Enter."""
+    page.load()
+    page.driver.find_element(By.ID, 'screen').click()
+    ActionChains(page.driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
+    compare(page.canvas(), os.path.join(work, 'startup.keys', 'final.png'), 'Alt+Enter')
 
 
 def free_running_movie_maker(page):
@@ -358,13 +373,11 @@ def main():
         time.sleep(0.5)
         page = Page('http://127.0.0.1:%d/index.html' % port, os.path.join(work, 'profile'))
         script_tests(page, work)
-        # Alt+Enter belongs to the page: the program never sees the Enter.
-        page.load()
-        page.driver.find_element(By.ID, 'screen').click()
-        ActionChains(page.driver).key_down(Keys.ALT).send_keys(Keys.ENTER).key_up(Keys.ALT).perform()
-        compare(page.canvas(), os.path.join(work, 'startup.keys', 'final.png'), 'Alt+Enter')
+        alt_enter_test(page, work)
         free_running_movie_maker(page)
-        file_tests(page, work)
+        saved_scene_tests(page, work)
+        open_scene_tests(page, work)
+        screenshot_and_exit_tests(page)
         failures.extend('browser: ' + e for e in page.errors())
     finally:
         if page is not None:
