@@ -145,7 +145,8 @@ Module.kv = (function () {
 
   function keyDown(event) {
     if (!kv.running) return;
-    var flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) | (event.repeat ? 8 : 0);
+    var flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+                (event.repeat ? 8 : 0) | (event.metaKey ? 16 : 0);
     var action = Module._web_key_down(writeText(event.key), flags);
     if (action === 0) return;
     event.preventDefault();

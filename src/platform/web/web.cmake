@@ -1,5 +1,6 @@
 # The browser build: the program as kestrovarinda.js and kestrovarinda.wasm with its page,
-# and the render tests that show the fast pipeline keeps the plain pictures, run by node.
+# and, run by node, the render tests that show the fast pipeline keeps the plain
+# pictures, and the page's key translation.
 set(KV_WEB_DIR ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web)
 
 add_library(kv_platform_web STATIC
@@ -30,8 +31,8 @@ set(KV_GTEST_SOURCE /usr/src/googletest/googletest)
 add_library(kv_web_gtest STATIC ${KV_GTEST_SOURCE}/src/gtest-all.cc ${KV_GTEST_SOURCE}/src/gtest_main.cc)
 target_include_directories(kv_web_gtest PUBLIC ${KV_GTEST_SOURCE}/include PRIVATE ${KV_GTEST_SOURCE})
 
-add_executable(kv_web_render_tests
-  tests/test_render_fast.cpp tests/test_support.cpp tests/scene_fixture.cpp)
-target_include_directories(kv_web_render_tests PRIVATE tests)
-target_link_libraries(kv_web_render_tests PRIVATE kv_app kv_platform_headless kv_web_gtest)
-target_link_options(kv_web_render_tests PRIVATE -sENVIRONMENT=node -sINITIAL_MEMORY=134217728 -sALLOW_MEMORY_GROWTH=1)
+add_executable(kv_web_tests
+  tests/test_render_fast.cpp tests/test_support.cpp tests/scene_fixture.cpp tests/web/test_web_keys.cpp)
+target_include_directories(kv_web_tests PRIVATE tests)
+target_link_libraries(kv_web_tests PRIVATE kv_app kv_platform_headless kv_platform_web kv_web_gtest)
+target_link_options(kv_web_tests PRIVATE -sENVIRONMENT=node -sINITIAL_MEMORY=134217728 -sALLOW_MEMORY_GROWTH=1)

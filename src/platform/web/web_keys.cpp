@@ -83,6 +83,8 @@ WebKey web_translate_key(std::string_view key, int flags) {
         const bool shot = !repeat && (flags & WEB_KEY_SHIFT) == 0;
         return WebKey{shot ? WebKeyAction::Screenshot : WebKeyAction::Swallowed, {0, 0}, 0};
     }
+    // The Command key with anything is the browser's.
+    if ((flags & WEB_KEY_META) != 0) return NO_KEY;
     for (const NamedKey& k : PLAIN_KEYS) {
         if (k.name == key) return one_byte(k.code);
     }

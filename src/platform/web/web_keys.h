@@ -9,6 +9,7 @@ inline constexpr int WEB_KEY_SHIFT = 1;
 inline constexpr int WEB_KEY_CTRL = 2;
 inline constexpr int WEB_KEY_ALT = 4;
 inline constexpr int WEB_KEY_REPEAT = 8;
+inline constexpr int WEB_KEY_META = 16;  // the Command or Windows key
 
 enum class WebKeyAction : uint8_t {
     None,        // not the program's: the browser keeps its own use of the key
