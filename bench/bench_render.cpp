@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_scenes.h"
 #include "app/program_state.h"
 #include "gfx/gfx.h"
 #include "platform/face_raster.h"
@@ -24,46 +25,6 @@
 
 namespace {
 
-// The framed screen after start-up and the default view.
-void start_program() {
-    reset_program_state();
-    gfx_init();
-    ui_state.work_area = WorkArea{0, gfx_max_x(), 0, gfx_max_y()};
-    init_color_scheme();
-    draw_title_bar();
-    draw_menu_bar();
-    view_defaults();
-}
-
-// A sphere of the largest scene: radius 0.35, 72 bands by 74 segments.
-Body largest_scene_sphere(const Vertex& centre) { return make_sphere(centre, 0.35f, 72, 74); }
-
-// The 11 x 9 grid of those spheres.
-void build_largest_scene() {
-    start_program();
-    for (int c = 0; c <= 10; ++c) {
-        for (int r = 0; r <= 8; ++r) {
-            const Vertex centre{static_cast<float>(-2.5 + 5.0 * c / 10), static_cast<float>(-2.5 + 5.0 * r / 8),
-                                static_cast<float>(((7 * c + 3 * r) % 11) / 10.0)};
-            body_table_append(largest_scene_sphere(centre));
-        }
-    }
-}
-
-// One sphere as the Object menu makes it by default: radius 2 at the origin.
-void build_default_sphere() {
-    start_program();
-    body_table_append(make_sphere(Vertex{0, 0, 0}, 2.0f, 15, 16));
-}
-
-// One sphere of the largest scene's, at the origin: its vertices, faces and screen
-// stay in the cache, so that its frame follows the per-face and per-vertex work
-// without the largest scene's memory traffic.
-void build_one_body() {
-    start_program();
-    body_table_append(largest_scene_sphere(Vertex{0, 0, 0}));
-}
-
 enum class Pipeline { Fast, Reference };
 
 // One frame of Movie Maker: turn the scene, ask for a new depth list unless the turn
@@ -73,13 +34,7 @@ void frame(benchmark::State& state, RenderMode mode, char axis, void (*build_sce
     render_state.view.mode = mode;
     render_scene();
     const GuardCounts before = guard_counts;
-    for (auto _ : state) {
-        if (pipeline == Pipeline::Fast) rotate_all(axis);
-        else reference_rotate_all(axis);
-        if (axis != 'z') render_state.view.resort = 1;
-        if (pipeline == Pipeline::Fast) render_scene();
-        else reference_render_scene();
-    }
+    for (auto _ : state) movie_maker_frame(axis, pipeline == Pipeline::Fast);
     if (mode == RenderMode::Color || mode == RenderMode::WireFrame) {
         state.counters["sorted_faces"] = static_cast<double>(render_state.sort_count);
     }
@@ -149,31 +104,11 @@ void BM_Faces_sphere_default(benchmark::State& state) {
 }
 BENCHMARK(BM_Faces_sphere_default)->Name("BM_Faces/sphere_default")->Unit(benchmark::kMicrosecond);
 
-struct Row {
-    const char* name;  // BM_Frame/NAME and BM_Reference/NAME
-    RenderMode mode;
-    char axis;
-    void (*build_scene)();
-    double goal_ms;
-};
-
-const Row rows[] = {
-    {"Color/rotate_x", RenderMode::Color, 'x', build_largest_scene, 16.7},
-    {"Color/rotate_z", RenderMode::Color, 'z', build_largest_scene, 10.0},
-    {"WireFrame/rotate_x", RenderMode::WireFrame, 'x', build_largest_scene, 16.7},
-    {"WireFrame/rotate_z", RenderMode::WireFrame, 'z', build_largest_scene, 0.0},
-    {"ColorConvex/rotate_x", RenderMode::ColorConvex, 'x', build_largest_scene, 12.0},
-    {"WireFrameConvex/rotate_x", RenderMode::WireFrameConvex, 'x', build_largest_scene, 8.0},
-    {"DotLinesConvex/rotate_x", RenderMode::DotLinesConvex, 'x', build_largest_scene, 12.0},
-    {"AllLinesVisible/rotate_x", RenderMode::AllLinesVisible, 'x', build_largest_scene, 10.0},
-    {"Color/sphere_default", RenderMode::Color, 'x', build_default_sphere, 0.03},
-};
-
 void register_rows() {
-    for (const Row& row : rows) {
+    for (const FrameRow& row : FRAME_ROWS) {
         for (Pipeline p : {Pipeline::Fast, Pipeline::Reference}) {
             const std::string name = std::string(p == Pipeline::Fast ? "BM_Frame/" : "BM_Reference/") + row.name;
-            benchmark::RegisterBenchmark(name.c_str(), [row, p](benchmark::State& s) {
+            benchmark::RegisterBenchmark(name.c_str(), [&row, p](benchmark::State& s) {
                 frame(s, row.mode, row.axis, row.build_scene, p);
             })->Unit(benchmark::kMillisecond);
         }
@@ -199,7 +134,7 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\n%-28s %10s %10s %8s %8s\n", "frame (ms)", "fast", "plain", "ratio", "goal");
-        for (const Row& row : rows) {
+        for (const FrameRow& row : FRAME_ROWS) {
             const auto fast = times_.find(std::string("BM_Frame/") + row.name);
             const auto plain = times_.find(std::string("BM_Reference/") + row.name);
             if (fast == times_.end()) continue;

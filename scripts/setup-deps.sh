@@ -15,6 +15,13 @@ packages=(
   clang libclang-rt-14-dev  # the fuzz target: clang++ -fsanitize=fuzzer needs the libFuzzer runtime
 )
 
+# The browser version (scripts/build-web.sh, scripts/test-web.sh): Debian's emscripten
+# and node build it, headless Chromium driven by selenium tests the page.
+packages+=(
+  emscripten nodejs
+  chromium chromium-driver python3-selenium
+)
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
