@@ -7,7 +7,6 @@
 
 #include "platform/palette.h"
 #include "platform/safe_file.h"
-#include "platform/screen.h"
 
 bool png_write_indexed(const std::string& path, const uint8_t* pixels, int width, int height, std::string& why) {
     png_image image;
@@ -38,20 +37,6 @@ bool png_write_indexed(const std::string& path, const uint8_t* pixels, int width
         return false;
     }
     return write_file_replacing(path, bytes.data(), size, why);
-}
-
-bool png_write_indexed(const std::string& path, const uint8_t* pixels, int width, int height) {
-    std::string why;
-    return png_write_indexed(path, pixels, width, height, why);
-}
-
-bool png_write_screen(const std::string& path, std::string& why) {
-    return png_write_indexed(path, &screen.pixels[0][0], SCREEN_WIDTH, SCREEN_HEIGHT, why);
-}
-
-bool png_write_screen(const std::string& path) {
-    std::string why;
-    return png_write_screen(path, why);
 }
 
 namespace {

@@ -2,13 +2,11 @@
 // into the file uncompressed, in deflate's stored blocks, which every PNG reader takes.
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "platform/palette.h"
 #include "platform/png_io.h"
-#include "platform/screen.h"
+#include "platform/safe_file.h"
 
 namespace {
 
@@ -98,14 +96,11 @@ Bytes png_file(const uint8_t* pixels, int width, int height) {
 
 }  // namespace
 
-bool png_write_indexed(const std::string& path, const uint8_t* pixels, int width, int height) {
-    if (width <= 0 || height <= 0) return false;
+bool png_write_indexed(const std::string& path, const uint8_t* pixels, int width, int height, std::string& why) {
+    if (width <= 0 || height <= 0) {
+        why = "the picture has no pixels";
+        return false;
+    }
     const Bytes file = png_file(pixels, width, height);
-    const std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!out) return false;
-    return std::fwrite(file.data(), 1, file.size(), out.get()) == file.size() && std::fflush(out.get()) == 0;
-}
-
-bool png_write_screen(const std::string& path) {
-    return png_write_indexed(path, &screen.pixels[0][0], SCREEN_WIDTH, SCREEN_HEIGHT);
+    return write_file_replacing(path, file.data(), file.size(), why);
 }
