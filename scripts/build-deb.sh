@@ -8,7 +8,8 @@ set -euo pipefail
 output=$(realpath "${1:-.}")
 cd "$(dirname "$0")/.."
 build=${KV_DEB_BUILD_DIR:-build-deb}
-scripts/setup-deps.sh
+# dpkg-shlibdeps (dpkg-dev) names the libraries the programs need.
+scripts/setup-deps.sh dpkg-dev file
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 staging=$(mktemp -d "${TMPDIR:-/tmp}/kv-deb.XXXXXX")

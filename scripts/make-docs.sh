@@ -9,7 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KV_BUILD_DIR:-build}
 scripts/setup-deps.sh
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+tests=OFF
+scripts/setup-deps.sh --have-tests && tests=ON
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_TESTS="$tests" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target kestrovarinda-play
 play=$(realpath "$build/kestrovarinda-play")
 
