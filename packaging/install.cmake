@@ -40,28 +40,47 @@ foreach(size IN LISTS KV_ICON_SIZES)
 endforeach()
 
 # ---- Manual pages, compressed as Debian installs them ------------------------------------
+# kv_gzip(SOURCE OUTPUT): OUTPUT is SOURCE compressed with no name or time in it, so that
+# two builds give the same bytes.
+function(kv_gzip source output)
+  get_filename_component(folder ${output} DIRECTORY)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND sh -c "gzip -9nc < \"$1\" > \"$2\"" sh ${source} ${output}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+endfunction()
+
 # One page for each program, in man/.
 set(KV_MAN_PAGES kestrovarinda.1 kestrovarinda-play.1 kestrovarinda-convert.1)
 set(KV_MAN_DIR ${CMAKE_BINARY_DIR}/man)
 set(KV_MAN_FILES "")
 foreach(page IN LISTS KV_MAN_PAGES)
   string(REGEX REPLACE "^.*\\.([1-9])$" "\\1" section ${page})
-  add_custom_command(
-    OUTPUT ${KV_MAN_DIR}/${page}.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${KV_MAN_DIR}
-    COMMAND sh -c "gzip -9nc < \"$1\" > \"$2\"" sh ${CMAKE_CURRENT_SOURCE_DIR}/man/${page}
-            ${KV_MAN_DIR}/${page}.gz
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/man/${page}
-    COMMENT "Compressing the manual page ${page}"
-    VERBATIM)
+  kv_gzip(${CMAKE_CURRENT_SOURCE_DIR}/man/${page} ${KV_MAN_DIR}/${page}.gz)
   list(APPEND KV_MAN_FILES ${KV_MAN_DIR}/${page}.gz)
   install(FILES ${KV_MAN_DIR}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
 endforeach()
 add_custom_target(kv_man_pages ALL DEPENDS ${KV_MAN_FILES})
 
-# ---- The desktop entry and the font acknowledgements ------------------------------------
+# ---- The desktop entry, the scene file type, the AppStream data and the licence -----------
 install(FILES packaging/kestrovarinda.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The package's trigger of shared-mime-info (and update-mime-database after an install
+# by hand) makes the type known.
+install(FILES packaging/kestrovarinda-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME kestrovarinda.xml)
+install(FILES packaging/org.example.kestrovarinda.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrovarinda)
+# The package's changelog, compressed as Debian installs it.
+set(KV_CHANGELOG ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
+kv_gzip(${CMAKE_CURRENT_SOURCE_DIR}/packaging/changelog.Debian ${KV_CHANGELOG})
+add_custom_target(kv_changelog ALL DEPENDS ${KV_CHANGELOG})
+install(FILES ${KV_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrovarinda)
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME kestrovarinda)
 
 # ---- The Debian package: scripts/build-deb.sh, or cpack in a build folder -----------------
 set(CPACK_GENERATOR DEB)
@@ -69,16 +88,19 @@ set(CPACK_PACKAGE_NAME kestrovarinda)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Kestrovarinda developers <kestrovarinda@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard-driven 3D solid modeller from 1994, re-created")
-# CPack puts the summary first and indents these lines; an empty line parts paragraphs.
+# CPack puts the summary first and indents these lines by one column: they stay under
+# 79 columns here. An empty line parts paragraphs.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Kestrovarinda re-creates a DOS modeller with its 640 x 480, 16-colour screen and
-menu bar. Scenes of up to 100 bodies are built from five primitives (sphere,
-torus, cylinder, cube and tetrahedron), placed with a keyboard 3D cursor, turned
-step by step or continuously, and drawn in six render modes.
+    "Kestrovarinda re-creates a DOS modeller with its 640 x 480, 16-colour
+screen and menu bar. Scenes of up to 100 bodies are built from five
+primitives (sphere, torus, cylinder, cube and tetrahedron), placed with a
+keyboard 3D cursor, turned step by step or continuously, and drawn in six
+render modes.
 
-The package holds the program in a window, kestrovarinda, and kestrovarinda-play,
-which runs it without a window on a script of keys and writes PNG pictures and
-animated GIFs.")
+The package holds three programs: kestrovarinda, the modeller in a window;
+kestrovarinda-play, which runs it without a window on a script of keys and
+writes PNG pictures and animated GIFs; and kestrovarinda-convert, which
+converts scene files to and from OBJ, STL and PLY.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)

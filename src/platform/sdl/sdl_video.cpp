@@ -9,6 +9,7 @@
 #include "platform/palette.h"
 #include "platform/screen.h"
 #include "platform/sdl/window_layout.h"
+#include "platform/sdl/window_manager.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ struct Video {
     SDL_Texture* texture = nullptr;
     bool vsync = false;
     int refresh_hz = DEFAULT_REFRESH_HZ;
+    // Full screen made by moving and sizing the window, and the place it came from.
+    bool full_by_hand = false;
+    SDL_Rect windowed{};
 };
 
 Video video;
@@ -104,6 +108,28 @@ void upload_screen() {
     SDL_UnlockTexture(video.texture);
 }
 
+// With no window manager to act on SDL's request, SDL takes the window for as large as
+// the display while it stays as it was: the picture would be placed for a size it does
+// not have. So the window itself is moved over the whole display, and back.
+void set_fullscreen_by_hand(bool full) {
+    SDL_Window* window = video.window;
+    if (full) {
+        SDL_Rect bounds;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+        SDL_GetWindowPosition(window, &video.windowed.x, &video.windowed.y);
+        SDL_GetWindowSize(window, &video.windowed.w, &video.windowed.h);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+    } else {
+        SDL_SetWindowSize(window, video.windowed.w, video.windowed.h);
+        SDL_SetWindowPosition(window, video.windowed.x, video.windowed.y);
+        SDL_SetWindowBordered(window, SDL_TRUE);
+    }
+    video.full_by_hand = full;
+}
+
 }  // namespace
 
 bool video_open() {
@@ -156,8 +182,12 @@ void video_present() {
 
 void video_toggle_fullscreen() {
     if (!video_is_open()) return;
-    const bool full = (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(video.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    const bool full = video.full_by_hand || (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (video.full_by_hand || !window_manager_present(video.window)) {
+        set_fullscreen_by_hand(!full);
+    } else {
+        SDL_SetWindowFullscreen(video.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
     video.refresh_hz = display_refresh_hz();
 }
 
