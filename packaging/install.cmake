@@ -39,6 +39,22 @@ foreach(size IN LISTS KV_ICON_SIZES)
           RENAME kestrovarinda.png)
 endforeach()
 
+# ---- The sample scene, made by the headless program from its key script ----------------------
+set(KV_EXAMPLE_DIR ${CMAKE_BINARY_DIR}/examples)
+set(KV_EXAMPLE_SCENE ${KV_EXAMPLE_DIR}/torus-and-sphere.3d)
+file(MAKE_DIRECTORY ${KV_EXAMPLE_DIR})
+# The script saves into the current folder; an earlier build's file is removed first.
+add_custom_command(
+  OUTPUT ${KV_EXAMPLE_SCENE}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${KV_EXAMPLE_SCENE}
+  COMMAND kestrovarinda-play --keys ${CMAKE_CURRENT_SOURCE_DIR}/packaging/examples/torus-and-sphere.keys
+  WORKING_DIRECTORY ${KV_EXAMPLE_DIR}
+  DEPENDS kestrovarinda-play ${CMAKE_CURRENT_SOURCE_DIR}/packaging/examples/torus-and-sphere.keys
+  COMMENT "Making the sample scene"
+  VERBATIM)
+add_custom_target(kv_example ALL DEPENDS ${KV_EXAMPLE_SCENE})
+install(FILES ${KV_EXAMPLE_SCENE} DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrovarinda/examples)
+
 # ---- Manual pages, compressed as Debian installs them ------------------------------------
 # kv_gzip(SOURCE OUTPUT): OUTPUT is SOURCE compressed with no name or time in it, so that
 # two builds give the same bytes.

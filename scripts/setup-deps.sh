@@ -21,7 +21,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils
-  desktop-file-utils appstream shared-mime-info xdg-utils lintian
+  desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin lintian
   man-db groff-base dpkg-dev file
   assimp-utils admesh
   clang libclang-rt-14-dev  # the fuzz target: clang++ -fsanitize=fuzzer needs the libFuzzer runtime

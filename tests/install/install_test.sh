@@ -91,8 +91,14 @@ if command -v appstreamcli >/dev/null; then
   timeout 60 appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.log" 2>&1 ||
     fail "appstreamcli refuses the AppStream data: $(cat "$work/appstream.log")"
 fi
-grep -q '<release version="'"$(cat "$build/version.txt")"'"' "$metainfo" ||
-  fail "the AppStream data has no release $(cat "$build/version.txt")"
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$prefix/bin/kestrovarinda" --version | sed -n '1s/^kestrovarinda //p')
+[ -n "$version" ] || fail "kestrovarinda --version names no version"
+grep -q '<release version="'"$version"'"' "$metainfo" || fail "the AppStream data has no release $version"
+zcat "$prefix/share/doc/kestrovarinda/changelog.Debian.gz" | head -n 1 | grep -qF "kestrovarinda ($version-" ||
+  fail "the changelog does not begin with version $version"
+[ -s "$prefix/share/kestrovarinda/examples/torus-and-sphere.3d" ] || fail "the sample scene is not installed"
+[ "$(head -c 2 "$prefix/share/kestrovarinda/examples/torus-and-sphere.3d")" = "3D" ] ||
+  fail "the sample scene is not a scene file"
 # GNOME's way of asking (gio) reads the shared-mime-info database of XDG_DATA_DIRS.
 if command -v update-mime-database >/dev/null && command -v xdg-mime >/dev/null && command -v gio >/dev/null; then
   timeout 60 update-mime-database "$prefix/share/mime" || fail "update-mime-database failed"

@@ -26,9 +26,13 @@ struct Video {
     // Full screen made by moving and sizing the window, and the place it came from.
     bool full_by_hand = false;
     SDL_Rect windowed{};
+    // --fullscreen: the switch waits for the first picture, when the window is shown
+    // and settled, and then goes as Alt+Enter's does.
+    bool fullscreen_due = false;
 };
 
 Video video;
+WindowSetup setup;
 
 void report_failure(const char* what) {
     std::fprintf(stderr,
@@ -75,10 +79,45 @@ bool create_renderer() {
     return true;
 }
 
+// With no window manager to act on SDL's request, SDL takes the window for as large as
+// the display while it stays as it was: the picture would be placed for a size it does
+// not have. So the window itself is moved over the whole display, and back.
+void set_fullscreen_by_hand(bool full) {
+    SDL_Window* window = video.window;
+    if (full) {
+        SDL_Rect bounds;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+        SDL_GetWindowPosition(window, &video.windowed.x, &video.windowed.y);
+        SDL_GetWindowSize(window, &video.windowed.w, &video.windowed.h);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+    } else {
+        SDL_SetWindowSize(window, video.windowed.w, video.windowed.h);
+        SDL_SetWindowPosition(window, video.windowed.x, video.windowed.y);
+        SDL_SetWindowBordered(window, SDL_TRUE);
+    }
+    video.full_by_hand = full;
+}
+
+bool is_fullscreen() {
+    return video.full_by_hand || (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void switch_fullscreen() {
+    const bool full = is_fullscreen();
+    if (video.full_by_hand || !window_manager_present(video.window)) {
+        set_fullscreen_by_hand(!full);
+    } else {
+        SDL_SetWindowFullscreen(video.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+}
+
 // Creates the window, its renderer and the texture; names the part that failed, or
 // gives nullptr when all is well.
 const char* create_window() {
-    const int scale = opening_scale();
+    const int scale = setup.scale > 0 ? setup.scale : opening_scale();
     video.window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -108,28 +147,6 @@ void upload_screen() {
     SDL_UnlockTexture(video.texture);
 }
 
-// With no window manager to act on SDL's request, SDL takes the window for as large as
-// the display while it stays as it was: the picture would be placed for a size it does
-// not have. So the window itself is moved over the whole display, and back.
-void set_fullscreen_by_hand(bool full) {
-    SDL_Window* window = video.window;
-    if (full) {
-        SDL_Rect bounds;
-        const int display = SDL_GetWindowDisplayIndex(window);
-        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
-        SDL_GetWindowPosition(window, &video.windowed.x, &video.windowed.y);
-        SDL_GetWindowSize(window, &video.windowed.w, &video.windowed.h);
-        SDL_SetWindowBordered(window, SDL_FALSE);
-        SDL_SetWindowPosition(window, bounds.x, bounds.y);
-        SDL_SetWindowSize(window, bounds.w, bounds.h);
-    } else {
-        SDL_SetWindowSize(window, video.windowed.w, video.windowed.h);
-        SDL_SetWindowPosition(window, video.windowed.x, video.windowed.y);
-        SDL_SetWindowBordered(window, SDL_TRUE);
-    }
-    video.full_by_hand = full;
-}
-
 }  // namespace
 
 bool video_open() {
@@ -151,8 +168,11 @@ bool video_open() {
         return false;
     }
     SDL_StartTextInput();
+    video.fullscreen_due = setup.fullscreen;
     return true;
 }
+
+void video_set_up(const WindowSetup& wanted) { setup = wanted; }
 
 void video_close() {
     if (video.texture != nullptr) SDL_DestroyTexture(video.texture);
@@ -166,6 +186,10 @@ bool video_is_open() { return video.texture != nullptr; }
 
 void video_present() {
     if (!video_is_open()) return;
+    if (video.fullscreen_due) {
+        video.fullscreen_due = false;
+        video_toggle_fullscreen();
+    }
     upload_screen();
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(video.renderer, &width, &height);
@@ -182,12 +206,7 @@ void video_present() {
 
 void video_toggle_fullscreen() {
     if (!video_is_open()) return;
-    const bool full = video.full_by_hand || (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (video.full_by_hand || !window_manager_present(video.window)) {
-        set_fullscreen_by_hand(!full);
-    } else {
-        SDL_SetWindowFullscreen(video.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
+    switch_fullscreen();
     video.refresh_hz = display_refresh_hz();
 }
 

@@ -3,6 +3,15 @@
 
 #include <chrono>
 
+// How the window opens: at scale times the screen (0: twice, or as large as fits the
+// display), and full screen or not.
+struct WindowSetup {
+    bool fullscreen = false;
+    int scale = 0;
+};
+// Taken by the next video_open.
+void video_set_up(const WindowSetup& setup);
+
 // Opens the window on the first call (later calls keep it). False, after printing
 // why, when there is no display to open it on.
 bool video_open();
