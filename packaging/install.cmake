@@ -25,14 +25,18 @@ set(KV_ICON_FILES "")
 foreach(size IN LISTS KV_ICON_SIZES)
   list(APPEND KV_ICON_FILES ${KV_ICON_DIR}/kestrovarinda-${size}.png)
 endforeach()
+# The window's own icon is the 64-pixel one, compiled into the program.
+set(KV_WINDOW_ICON_SIZE 64)
+set(KV_WINDOW_ICON_SOURCE ${KV_ICON_DIR}/window_icon_data.cpp)
 add_custom_command(
-  OUTPUT ${KV_ICON_FILES}
+  OUTPUT ${KV_ICON_FILES} ${KV_WINDOW_ICON_SOURCE}
   COMMAND icon_maker ${KV_ICON_DIR}/icon-picture.png ${KV_ICON_SEARCH_AREA}
-          ${KV_ICON_DIR}/kestrovarinda ${KV_ICON_SIZES}
+          ${KV_ICON_DIR}/kestrovarinda ${KV_ICON_SIZES} --cpp ${KV_WINDOW_ICON_SOURCE} ${KV_WINDOW_ICON_SIZE}
   DEPENDS icon_maker ${KV_ICON_DIR}/icon-picture.png
   COMMENT "Cutting the icons"
   VERBATIM)
 add_custom_target(kv_icons ALL DEPENDS ${KV_ICON_FILES})
+target_sources(kv_platform_sdl PRIVATE ${KV_WINDOW_ICON_SOURCE})
 foreach(size IN LISTS KV_ICON_SIZES)
   install(FILES ${KV_ICON_DIR}/kestrovarinda-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

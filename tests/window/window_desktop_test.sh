@@ -107,8 +107,10 @@ window_pid=""
 [ -s "$folder/saved.3d" ] || fail "File, Save did not write saved.3d"
 [ -e "$unsaved" ] && fail "File, Exit after a save of the same scene wrote unsaved.3d"
 
-# ---- Alt+Enter with no window manager -----------------------------------------------------
+# ---- The window's icon and Alt+Enter with no window manager -------------------------------
 open_window
+icon=$(timeout 10 xprop -id "$window" -notype _NET_WM_ICON 2>&1 | head -n 1)
+grep -qF 'Icon (64 x 64)' <<<"$icon" || fail "the window has no 64 x 64 icon: $icon"
 shot 3
 shown() {
   "$x_helper" grab "$window" "$work/shown.png" 2>"$work/grab.log" &&

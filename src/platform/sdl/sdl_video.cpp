@@ -8,6 +8,7 @@
 
 #include "platform/palette.h"
 #include "platform/screen.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_layout.h"
 #include "platform/sdl/window_manager.h"
 
@@ -114,6 +115,16 @@ void switch_fullscreen() {
     }
 }
 
+void set_window_icon() {
+    // SDL only reads the pixels, which stay in the program's constant data.
+    void* pixels = const_cast<unsigned char*>(WINDOW_ICON_RGBA);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 32,
+                                                           WINDOW_ICON_SIZE * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(video.window, icon);
+    SDL_FreeSurface(icon);
+}
+
 // Creates the window, its renderer and the texture; names the part that failed, or
 // gives nullptr when all is well.
 const char* create_window() {
@@ -122,6 +133,7 @@ const char* create_window() {
                                     SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (video.window == nullptr) return "creating the window";
+    set_window_icon();
     if (!create_renderer()) return "creating the renderer";
     video.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888,
                                       SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT);
