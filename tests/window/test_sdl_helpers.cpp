@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -12,7 +13,9 @@
 
 #include "platform/png_io.h"
 #include "platform/screen.h"
+#include "platform/gif_writer.h"
 #include "platform/sdl/frame_timing.h"
+#include "platform/sdl/gif_timing.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/text_cp437.h"
 #include "platform/sdl/window_layout.h"
@@ -292,4 +295,33 @@ TEST_F(Screenshot, NamesCountUpAndNeverOverwrite) {
 TEST_F(Screenshot, FolderThatCannotTakeOneGivesNoPath) {
     EXPECT_EQ(write_numbered_screenshot(named("missing")), "");
     EXPECT_TRUE(files().empty());
+}
+
+// ---- GIF delays of a window recording ----------------------------------------------------
+
+std::vector<int> delays_for(std::initializer_list<double> milliseconds) {
+    GifFrameTimer timer;
+    std::vector<int> delays;
+    for (const double ms : milliseconds) {
+        delays.push_back(timer.delay_for(std::chrono::duration_cast<TimingClock::duration>(
+            std::chrono::duration<double, std::milli>(ms))));
+    }
+    return delays;
+}
+
+TEST(GifFrameTimer, GivesEachFrameItsTimeOnTheScreen) {
+    EXPECT_EQ(delays_for({500, 80, 1234}), (std::vector<int>{50, 8, 123}));
+    // Thirty frames a second: 3.33 hundredths each, rounded so that three take ten.
+    EXPECT_EQ(delays_for({1000.0 / 30, 1000.0 / 30, 1000.0 / 30, 1000.0 / 30, 1000.0 / 30, 1000.0 / 30}),
+              (std::vector<int>{3, 4, 3, 3, 4, 3}));
+}
+
+TEST(GifFrameTimer, NoFrameIsShorterThanTwoHundredthsAndShortFramesAreNotPaidBack) {
+    // Sixty frames a second cannot be shown faster than fifty.
+    for (const int delay : delays_for({1000.0 / 60, 1000.0 / 60, 1000.0 / 60, 1000.0 / 60})) EXPECT_EQ(delay, 2);
+    EXPECT_EQ(delays_for({0, 5, 0, 700}), (std::vector<int>{2, 2, 2, 70}));
+}
+
+TEST(GifFrameTimer, AVeryLongStillKeepsToTheLongestDelay) {
+    EXPECT_EQ(delays_for({1e9}), (std::vector<int>{GIF_MAX_DELAY}));
 }

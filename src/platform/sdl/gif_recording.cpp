@@ -2,9 +2,11 @@
 #include "platform/sdl/gif_recording.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "platform/gif_writer.h"
 #include "platform/screen.h"
+#include "platform/sdl/gif_timing.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_video.h"
 
@@ -14,9 +16,21 @@ struct Recording {
     GifWriter gif;
     std::string path;       // the claimed name the file gets when it is finished
     std::string temporary;  // where it is written until then
+    GifFrameTimer timer;
+    std::optional<TimingClock::time_point> last_capture;
 };
 
+
 Recording recording;
+
+// The picture before this one was on the screen from its capture until now.
+void add_screen(TimingClock::time_point now) {
+    if (recording.last_capture) {
+        recording.gif.retime_last(recording.timer.delay_for(now - *recording.last_capture));
+    }
+    recording.gif.add(&screen.pixels[0][0]);
+    recording.last_capture = now;
+}
 
 void start(const std::string& folder) {
     const std::string path = claim_numbered_file(folder, ".gif");
@@ -28,6 +42,8 @@ void start(const std::string& folder) {
     }
     recording.path = path;
     recording.temporary = temporary;
+    recording.timer = GifFrameTimer{};
+    recording.last_capture.reset();
     gif_recording_capture();
     video_show_recording(true);
     std::fprintf(stderr, "kestrovarinda: recording to %s (Shift+F12 stops)\n", path.c_str());
@@ -41,13 +57,15 @@ void gif_recording_toggle(const std::string& folder) {
 }
 
 void gif_recording_capture() {
-    if (gif_recording_active()) recording.gif.add(&screen.pixels[0][0]);
+    if (gif_recording_active()) add_screen(TimingClock::now());
 }
 
 void gif_recording_stop() {
     if (!gif_recording_active()) return;
-    // The screen may have changed since the last wait.
+    // The screen may have changed since the last wait; it is the last picture, which
+    // was seen no longer.
     gif_recording_capture();
+    recording.gif.retime_last(GIF_SHORTEST_WINDOW_DELAY);
     const int frames = recording.gif.frame_count();
     const bool written =
         recording.gif.close() && std::rename(recording.temporary.c_str(), recording.path.c_str()) == 0;
