@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Rebuilds the pictures of README.md under docs/ from the scripts beside them, through
-# the headless program: the start-up screen, one picture per render mode and the
-# turntable GIF. The pictures are committed: run this after a change to what the
+# the headless program: the start-up screen, one picture per render mode, the
+# turntable GIF and the steps of "Your first scene". The pictures are committed: run this after a change to what the
 # program draws, and review the new pictures before committing them.
 #
 # Usage: scripts/make-docs.sh   (KV_BUILD_DIR names the build folder, default build)
@@ -19,4 +19,6 @@ cd docs
 "$play" --keys startup.keys --final startup.png
 "$play" --keys render_modes.keys
 "$play" --keys turntable.keys --gif turntable.gif
+"$play" --keys first_scene.keys
+rm -f first.3d
 echo "make-docs: the pictures in docs/ are up to date; review them with git diff --stat docs/"
