@@ -19,6 +19,7 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/text_cp437.h"
 #include "platform/sdl/window_layout.h"
+#include "platform/sdl/window_title.h"
 
 namespace fs = std::filesystem;
 
@@ -324,4 +325,20 @@ TEST(GifFrameTimer, NoFrameIsShorterThanTwoHundredthsAndShortFramesAreNotPaidBac
 
 TEST(GifFrameTimer, AVeryLongStillKeepsToTheLongestDelay) {
     EXPECT_EQ(delays_for({1e9}), (std::vector<int>{GIF_MAX_DELAY}));
+}
+
+// ---- The window's title -------------------------------------------------------------------
+
+TEST(WindowTitle, ShowsANoticeForAFewSecondsOverTheTitleItReplaces) {
+    const TimingClock::time_point t0{};
+    WindowTitle title;
+    EXPECT_EQ(title.at(t0), "Kestrovarinda");
+    title.set_recording(true);
+    EXPECT_EQ(title.at(t0), RECORDING_TITLE);
+    title.show_notice("kestrovarinda-0001.png written", t0);
+    EXPECT_EQ(title.at(t0 + NOTICE_TIME - std::chrono::milliseconds(1)),
+              "Kestrovarinda - kestrovarinda-0001.png written");
+    EXPECT_EQ(title.at(t0 + NOTICE_TIME), RECORDING_TITLE);
+    title.set_recording(false);
+    EXPECT_EQ(title.at(t0 + NOTICE_TIME), "Kestrovarinda");
 }

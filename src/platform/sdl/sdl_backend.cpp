@@ -70,7 +70,10 @@ void wait_key() {
     video_present();
     while (kbd_queue_empty()) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, WAIT_SLICE_MS) == 0) continue;
+        if (SDL_WaitEventTimeout(&event, WAIT_SLICE_MS) == 0) {
+            video_refresh_title();
+            continue;
+        }
         if (handle_event(event) == EventEffect::Redraw) video_present();
     }
 }

@@ -11,11 +11,10 @@
 #include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_layout.h"
 #include "platform/sdl/window_manager.h"
+#include "platform/sdl/window_title.h"
 
 namespace {
 
-constexpr const char* WINDOW_TITLE = "Kestrovarinda";
-constexpr const char* RECORDING_TITLE = "Kestrovarinda - recording a GIF (Shift+F12 stops)";
 constexpr int DEFAULT_REFRESH_HZ = 60;
 
 struct Video {
@@ -34,6 +33,8 @@ struct Video {
 
 Video video;
 WindowSetup setup;
+WindowTitle title;
+std::string shown_title = WINDOW_TITLE;
 
 void report_failure(const char* what) {
     std::fprintf(stderr,
@@ -191,6 +192,7 @@ void video_close() {
     if (video.renderer != nullptr) SDL_DestroyRenderer(video.renderer);
     if (video.window != nullptr) SDL_DestroyWindow(video.window);
     video = Video{};
+    shown_title = WINDOW_TITLE;
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_Quit();
 }
 
@@ -198,6 +200,7 @@ bool video_is_open() { return video.texture != nullptr; }
 
 void video_present() {
     if (!video_is_open()) return;
+    video_refresh_title();
     if (video.fullscreen_due) {
         video.fullscreen_due = false;
         video_toggle_fullscreen();
@@ -223,8 +226,21 @@ void video_toggle_fullscreen() {
 }
 
 void video_show_recording(bool recording) {
+    title.set_recording(recording);
+    video_refresh_title();
+}
+
+void video_show_notice(const std::string& text) {
+    title.show_notice(text, TimingClock::now());
+    video_refresh_title();
+}
+
+void video_refresh_title() {
     if (video.window == nullptr) return;
-    SDL_SetWindowTitle(video.window, recording ? RECORDING_TITLE : WINDOW_TITLE);
+    const std::string now = title.at(TimingClock::now());
+    if (now == shown_title) return;
+    shown_title = now;
+    SDL_SetWindowTitle(video.window, now.c_str());
 }
 
 bool video_has_vsync() { return video.vsync; }
