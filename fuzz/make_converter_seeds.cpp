@@ -55,6 +55,12 @@ bool write_all(const std::string& root, const std::string& name, const MeshScene
 const char* const OTHER_TOOLS[][2] = {
     {"obj/groups.obj", "# groups\nmtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0.5 2 0\no a\nusemtl red\n"
                        "f 1 2 3\ng b\nf -5/1/1 -4//2 -3/3 -2 -1\ns off\nvt 0 0\nvn 0 0 1\nf 1 1 2\n"},
+    // Indices at the edges of the integers, each of which a negation or a sum could
+    // carry past the vertex array.
+    {"obj/extreme.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 -9223372036854775808\n"
+                        "f 1 2 9223372036854775807\nf -1 -2 -4294967297\nf 4294967297 2 3\n"
+                        "f -2147483648/1/1 2 3\nf 1/-9223372036854775808/9223372036854775807 2 -4\n"},
+    {"obj/last.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf -4 -3 -2\nf 1 2 -1\n"},
     {"mtl/colours.mtl", "newmtl red\nKd 1 0 0\nKa 0 0 0\nnewmtl grey\nKd 0.5\nnewmtl s\nKd spectral a.rfl\n"},
     {"stl/ascii.stl", "solid a\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
                       "   vertex 0 1 0\n  endloop\n endfacet\nendsolid a\nsolid b\nfacet normal 0 0 1\nouter loop\n"
@@ -66,6 +72,22 @@ const char* const OTHER_TOOLS[][2] = {
                       "end_header\n0 0 0 255 0 0\n1 0 0 0 255 0\n1 1 0 0 0 255\n0 1 0 9 9 9\n"
                       "3 0 1 2 0.5 0.5 0\n4 0 1 2 3 1 1 1\n2 0 1\n"},
 };
+
+// More parts than a scene has bodies: 100 triangles apart from each other, each in a
+// group of its own, and one more in the last group that shares a vertex with the first.
+// The parts are packed, and the packed bodies must read back the same.
+std::string packed_obj() {
+    std::string text;
+    for (int i = 0; i < 101; ++i) {
+        const std::string x = std::to_string(i);
+        text += "v " + x + " 0 0\nv " + x + " 1 0\nv " + x + " 0 1\n";
+    }
+    for (int i = 0; i < 100; ++i) {
+        text += "o p" + std::to_string(i) + "\nf " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) +
+                " " + std::to_string(3 * i + 3) + "\n";
+    }
+    return text + "f 1 302 303\n";
+}
 
 }  // namespace
 
@@ -86,5 +108,6 @@ int main(int argc, char** argv) {
     body_table_append(make_torus(Vertex{0, 0, 0}, 2, 1, 4, 6));
     ok = ok && write_all(root, "round", table_scene());
     for (const auto& [path, text] : OTHER_TOOLS) ok = ok && write_text(root + "/" + path, text);
+    ok = ok && write_text(root + "/obj/packed.obj", packed_obj());
     return ok ? 0 : 1;
 }

@@ -6,13 +6,15 @@
 # With more than one process, that many fuzzers run side by side over one corpus, each
 # for the whole time, and the script prints the inputs they ran in all.
 # The build and the growing corpus live in build-fuzz/ (KV_FUZZ_BUILD_DIR to change
-# it); an input that breaks the program is written there as crash-*, leak-* or
-# timeout-* and the script fails. Every run of the program works in a private scratch
-# folder under $TMPDIR (or /tmp), which it can never leave: see fuzz/fuzz_keys.cpp.
+# it), the logs in keys-logs/; an input that breaks the program is written there as
+# crash-*, leak-* or timeout-* and the script fails. Every run of the program works in
+# a private scratch folder under $TMPDIR (or /tmp), which it can never leave: see
+# fuzz/fuzz_keys.cpp.
 # KV_FUZZ_TIMEOUT sets the seconds one input may take (20 by default); a long run that
 # shares the machine with other work may want more, so a busy moment is no false alarm.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/fuzz-common.sh
 seconds=${1:-60}
 processes=${2:-1}
 dir=${KV_FUZZ_BUILD_DIR:-build-fuzz}
@@ -23,19 +25,7 @@ cmake --build "$dir" -j"$(nproc)" --target fuzz_keys fuzz_key_seeds
 dir=$(realpath "$dir")
 mkdir -p "$dir/keys-corpus"
 "$dir/fuzz_key_seeds" "$dir/keys-corpus" tests/e2e tests/reliability
-options=(-max_total_time="$seconds" -timeout="${KV_FUZZ_TIMEOUT:-20}" -max_len=1024 -print_final_stats=1
-         -artifact_prefix="$dir/")
-# The workers write their logs (fuzz-N.log) into the current folder.
-if [ "$processes" -gt 1 ]; then options+=(-jobs="$processes" -workers="$processes"); fi
-cd "$dir"
-rm -f fuzz-*.log
-status=0
-ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
-UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-  "$dir/fuzz_keys" "${options[@]}" "$dir/keys-corpus" || status=$?
-if [ "$processes" -gt 1 ]; then
-  total=$(cat fuzz-*.log | awk '/stat::number_of_executed_units/ { sum += $2 } END { print sum + 0 }')
-  echo "fuzz-keys: $total inputs in $processes processes of $seconds seconds"
-  if [ "$status" -ne 0 ]; then grep -l -E "ERROR|fuzz_keys:" fuzz-*.log | xargs -r tail -n 40; fi
-fi
-exit "$status"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+run_fuzzer fuzz-keys "$dir/keys-logs" "$seconds" "$processes" "$dir/fuzz_keys" "$dir/keys-corpus" \
+  -timeout="${KV_FUZZ_TIMEOUT:-20}" -max_len=1024 -artifact_prefix="$dir/"

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
 
 #include <cstring>
 #include <filesystem>
@@ -392,6 +397,36 @@ TEST(GifRun, AGifThatCannotBeWrittenFailsTheRun) {
         EXPECT_EQ(play_run(options), PLAY_FAILED);
         EXPECT_TRUE(program_ran);
     }
+}
+
+// A disk that fills during the run leaves the GIF that was there before, and no part of
+// the new one.
+TEST(GifRun, AFullDiskLeavesThePreviousFileAndNoPartOfTheNewOne) {
+    TempDir dir;
+    const std::string path = dir.file("run.gif");
+    {
+        std::FILE* old = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(old, nullptr);
+        std::fputs("the old recording", old);
+        std::fclose(old);
+    }
+    PlayOptions options;
+    options.program = note_run;
+    options.script_text = "a";
+    options.gif = path;
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_limit;
+    limit.rlim_cur = 300;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const int status = play_run(options);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(status, PLAY_FAILED);
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old recording");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }
 
 // ---- The command line ------------------------------------------------------------------

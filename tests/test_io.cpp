@@ -657,15 +657,14 @@ TEST_F(FailedSaveTest, ANameThatCannotBeCreatedIsAWrongName) {
     }
 }
 
-TEST_F(FailedSaveTest, AFileOrFolderWithoutWritePermissionIsNotReplaced) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write into any file and folder";
+// A file in a folder without write permission is written in place instead: see the
+// disk-fault tests, which run it as an unprivileged user.
+TEST_F(FailedSaveTest, AFileWithoutWritePermissionIsNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write into any file";
     ASSERT_EQ(::chmod("scene.3d", 0440), 0);
     EXPECT_EQ(save_scene("scene.3d"), SAVE_CANNOT_CREATE);
     EXPECT_EQ(read_file("scene.3d"), old_file);
     ASSERT_EQ(::chmod("scene.3d", 0640), 0);
-    ASSERT_EQ(::chmod(".", 0555), 0);
-    EXPECT_EQ(save_scene("scene.3d"), SAVE_CANNOT_CREATE);
-    ASSERT_EQ(::chmod(".", 0755), 0);
     expect_nothing_changed();
 }
 
@@ -694,19 +693,23 @@ TEST_F(FailedSaveTest, AReplacedFileKeepsItsModeAndANewOneGetsTheUsualMode) {
     EXPECT_EQ(info.st_gid, 65534u);
 }
 
-TEST_F(FailedSaveTest, ALinkStaysALinkToTheReplacedFile) {
+// A link at the name may have been planted to lead the save into another file: it is
+// neither written through nor replaced, whether its file exists or not.
+TEST_F(FailedSaveTest, ALinkIsNeitherWrittenThroughNorReplaced) {
     fs::create_directory("real");
     fs::rename("scene.3d", "real/scene.3d");
     fs::create_symlink("real/scene.3d", "link.3d");
-    ASSERT_EQ(save_scene("link.3d"), SAVE_OK);
-    EXPECT_TRUE(fs::is_symlink("link.3d"));
-    EXPECT_EQ(read_file("real/scene.3d").size(), scene_file_bytes());
-    EXPECT_EQ(folder_entries("real"), std::vector<std::string>{"scene.3d"});
-    // A link to a file that does not exist yet makes that file.
     fs::create_symlink("real/new.3d", "dangling.3d");
-    ASSERT_EQ(save_scene("dangling.3d"), SAVE_OK);
-    EXPECT_TRUE(fs::is_symlink("dangling.3d"));
-    EXPECT_EQ(read_file("real/new.3d"), read_file("real/scene.3d"));
+    for (const char* name : {"link.3d", "dangling.3d"}) {
+        SCOPED_TRACE(name);
+        message_log = MessageLog{};
+        file_command_with(1, name);
+        expect_one_message(wrong_name);
+        EXPECT_TRUE(fs::is_symlink(name));
+    }
+    EXPECT_EQ(read_file("real/scene.3d"), old_file);
+    EXPECT_EQ(folder_entries("real"), std::vector<std::string>{"scene.3d"});
+    EXPECT_EQ(folder_entries("."), (std::vector<std::string>{"dangling.3d", "link.3d", "real"}));
 }
 
 TEST_F(IoTest, APipeWithoutAReaderIsRefusedAtOnce) {

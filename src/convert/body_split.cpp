@@ -146,29 +146,35 @@ std::vector<Part> find_parts(const std::vector<Cell>& cells, size_t vertex_count
     return parts;
 }
 
-// Fills bodies one after the other, each up to the limits of the body store.
+// Fills bodies one after the other, each up to the limits of the body store. Parts that
+// share a body never share a vertex there: a vertex that two parts use (from different
+// pieces) is held once for each, so that the body splits back into the same parts when
+// it is read again.
 class BodyPacker {
 public:
-    BodyPacker(const std::vector<Vertex>& vertices, MeshScene& out)
-        : vertices_(vertices), local_(vertices.size(), NOT_USED), out_(out) {}
+    explicit BodyPacker(const std::vector<Vertex>& vertices, MeshScene& out)
+        : vertices_(vertices), claimed_(vertices.size(), 0), out_(out) {}
 
     bool has_room(int64_t vertex_count, int64_t face_count) const {
         return static_cast<int64_t>(used_.size()) + vertex_count <= MAX_BODY_VERTICES &&
                static_cast<int64_t>(faces_.size()) + face_count <= MAX_BODY_FACES;
     }
 
+    // The cells added from now on belong to the next part.
+    void begin_part() { ++part_; }
+
     void add(const Cell& cell) {
         int64_t fresh = 0;
-        for (int i = 0; i < cell.count; ++i) fresh += local_[cell.corners[i]] == NOT_USED ? 1 : 0;
+        for (int i = 0; i < cell.count; ++i) fresh += claimed_[cell.corners[i]] == part_ ? 0 : 1;
         if (!has_room(fresh, 1)) flush();
         for (int i = 0; i < cell.count; ++i) {
-            int32_t& slot = local_[cell.corners[i]];
-            if (slot == NOT_USED) {
-                slot = 0;
-                used_.push_back(cell.corners[i]);
+            uint32_t& owner = claimed_[cell.corners[i]];
+            if (owner != part_) {
+                owner = part_;
+                used_.push_back(Use{cell.corners[i], part_});
             }
         }
-        faces_.push_back(cell);
+        faces_.push_back(Placed{cell, part_});
     }
 
     // Ends the body being filled, if it has any face.
@@ -177,19 +183,10 @@ public:
         MeshBody& body = out_.bodies.emplace_back();
         std::sort(used_.begin(), used_.end());
         body.vertices.reserve(used_.size());
-        for (size_t i = 0; i < used_.size(); ++i) {
-            local_[used_[i]] = static_cast<int32_t>(i);
-            body.vertices.push_back(vertices_[used_[i]]);
-        }
+        for (const Use& use : used_) body.vertices.push_back(vertices_[use.vertex]);
         body.faces.reserve(faces_.size());
-        for (const Cell& cell : faces_) {
-            Face face{};
-            face.corner_count = static_cast<int8_t>(cell.count);
-            for (int i = 0; i < cell.count; ++i) face.corners[i] = static_cast<int16_t>(local_[cell.corners[i]]);
-            face.color = cell.color;
-            body.faces.push_back(face);
-        }
-        for (uint32_t v : used_) local_[v] = NOT_USED;
+        for (const Placed& placed : faces_) body.faces.push_back(local_face(placed));
+        for (const Use& use : used_) claimed_[use.vertex] = 0;
         used_.clear();
         faces_.clear();
     }
@@ -197,11 +194,35 @@ public:
     size_t bodies_begun() const { return out_.bodies.size() + (faces_.empty() ? 0 : 1); }
 
 private:
-    static constexpr int32_t NOT_USED = -1;
+    // One vertex of the body: a vertex of the mesh as one part uses it.
+    struct Use {
+        uint32_t vertex;
+        uint32_t part;
+        auto operator<=>(const Use&) const = default;
+    };
+    struct Placed {
+        Cell cell;
+        uint32_t part;
+    };
+
+    // The face with its corners numbered within the body, whose uses are sorted.
+    Face local_face(const Placed& placed) const {
+        Face face{};
+        face.corner_count = static_cast<int8_t>(placed.cell.count);
+        for (int i = 0; i < placed.cell.count; ++i) {
+            const Use use{placed.cell.corners[i], placed.part};
+            const auto at = std::lower_bound(used_.begin(), used_.end(), use);
+            face.corners[i] = static_cast<int16_t>(at - used_.begin());
+        }
+        face.color = placed.cell.color;
+        return face;
+    }
+
     const std::vector<Vertex>& vertices_;
-    std::vector<int32_t> local_;  // while filling: 0 for a vertex of the body
-    std::vector<uint32_t> used_;
-    std::vector<Cell> faces_;
+    std::vector<uint32_t> claimed_;  // while filling: the part that holds the vertex, 0 for none
+    std::vector<Use> used_;
+    std::vector<Placed> faces_;
+    uint32_t part_ = 0;
     MeshScene& out_;
 };
 
@@ -214,6 +235,7 @@ bool fill_bodies(const std::vector<Cell>& cells, const std::vector<Part>& parts,
         const auto faces = static_cast<int64_t>(part.cells.size());
         const bool fits_alone = part.vertex_count <= MAX_BODY_VERTICES && faces <= MAX_BODY_FACES;
         if (!pack || (fits_alone && !packer.has_room(part.vertex_count, faces))) packer.flush();
+        packer.begin_part();
         for (uint32_t c : part.cells) packer.add(cells[c]);
         if (!pack && packer.bodies_begun() > static_cast<size_t>(MAX_BODIES)) return false;
     }

@@ -17,7 +17,9 @@ struct SplitReport {
 // - each connected part of a piece (faces joined through shared vertices) becomes a
 //   body of its own, cut into several where it has too many vertices or faces; where
 //   that would give more than MAX_BODIES bodies, the parts are packed together instead,
-//   in order, a part staying whole wherever it fits into one body;
+//   in order, a part staying whole wherever it fits into one body and keeping its own
+//   copy of a vertex that another part in the same body uses, so that the bodies split
+//   back into the same parts when read again;
 // - a body holds the vertices its faces use, in the order of the mesh's vertices.
 // Fails (named after the file) when no face is left or more than MAX_BODIES bodies are
 // needed all the same.

@@ -126,7 +126,8 @@ uint32_t ObjReader::corner(std::string_view word) {
     const auto count = static_cast<int64_t>(mesh_.vertices.size());
     if (index == 0) lines_.fail("vertex index 0: OBJ counts vertices from 1");
     if (index < 0) {
-        if (-index > count) {
+        // Compared as count + index, since the negation of INT64_MIN does not exist.
+        if (count + index < 0) {
             lines_.fail("vertex index " + std::to_string(index) + " reaches before the first vertex (" +
                         std::to_string(count) + " read so far)");
         }

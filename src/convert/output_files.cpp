@@ -7,13 +7,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+
+#include "platform/safe_file.h"
 
 namespace {
 
 std::string failure(const std::string& path, const char* what) {
     const int code = errno;
-    return std::string(what) + " " + path + (code != 0 ? std::string(": ") + std::strerror(code) : std::string());
+    return std::string(what) + " " + path + (code != 0 ? ": " + file_error_text(code) : std::string());
 }
 
 void abandon_all(std::vector<SaveTarget>& targets) {
@@ -50,18 +51,15 @@ bool write_output_files(const std::vector<OutputFile>& files, const FileOps& ops
 }
 
 bool read_input_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& bytes, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = failure(path, "cannot read");
-        return false;
-    }
     // A pipe or a device could keep the read waiting or going for ever.
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        error = "cannot read " + path + (S_ISDIR(info.st_mode) ? ": it is a folder" : ": not a regular file");
+    std::string why;
+    const int fd = open_regular_for_reading(path, why);
+    if (fd < 0) {
+        error = "cannot read " + path + ": " + why;
         return false;
     }
+    struct stat info {};
+    ::fstat(fd, &info);
     bytes.clear();
     bytes.reserve(std::min(static_cast<size_t>(info.st_size), max_bytes));
     uint8_t buffer[65536];

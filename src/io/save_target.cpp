@@ -6,23 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
+
+#include "platform/safe_file.h"
 
 namespace {
 
 ssize_t system_write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
 int system_fsync(int fd) { return ::fsync(fd); }
 int system_rename(const char* from, const char* to) { return std::rename(from, to); }
-
-// The mode an open for writing gives a new file: 0666 less the umask, which can only be
-// read by setting it.
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
 
 std::string folder_of(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -31,27 +23,36 @@ std::string folder_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// A link to a regular file stays a link: the file it names is the one replaced.
-std::string resolved_path(const char* name) {
-    struct stat link_info;
-    if (::lstat(name, &link_info) != 0 || !S_ISLNK(link_info.st_mode)) return name;
-    char resolved[PATH_MAX];
-    if (::realpath(name, resolved) == nullptr) return name;
-    return resolved;
-}
-
-// A device, a pipe or a dangling link is written directly, as it has no contents that a
-// failed save could destroy (the file the link names is made new). A pipe without a
-// reader is refused at once instead of waited for.
-bool open_in_place(const char* name, int flags, SaveTarget& target) {
-    target.fd = ::open(name, O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC | flags, 0666);
+// A device or a pipe is written directly, as it has no contents that a failed save could
+// destroy. A pipe without a reader is refused at once instead of waited for.
+bool open_device(const char* name, SaveTarget& target) {
+    target.fd = ::open(name, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (target.fd < 0) return false;
     ::fcntl(target.fd, F_SETFL, ::fcntl(target.fd, F_GETFL) & ~O_NONBLOCK);
-    struct stat info;
     target.path = name;
     target.temp_path.clear();
-    // Only a file on a disk can be flushed; a device or a pipe refuses fsync.
-    target.sync = ::fstat(target.fd, &info) == 0 && S_ISREG(info.st_mode);
+    target.sync = false;
+    return true;
+}
+
+// The file itself, emptied, where a rename would do harm (other names of the file
+// would keep the old scene) or cannot be done (the folder takes no new file). It must
+// still be the regular file that was looked at: no link, nothing put in its place.
+bool open_in_place(const char* name, const struct stat& looked_at, SaveTarget& target) {
+    const int fd = ::open(name, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == looked_at.st_dev &&
+                      info.st_ino == looked_at.st_ino;
+    if (!same || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    target.fd = fd;
+    target.path = name;
+    target.temp_path.clear();
+    target.sync = true;
     return true;
 }
 
@@ -61,23 +62,24 @@ void keep_owner(int fd, const struct stat& replaced) {
     [[maybe_unused]] const int result = ::fchown(fd, replaced.st_uid, replaced.st_gid);
 }
 
-// mkstemp picks a name nobody else has and opens it exclusively, so the save can never
-// be led into another file. Its mode 0600 then becomes that of the file it replaces
-// (with that file's owner, where the user may give it), or that of a new file.
+// The temporary gets a name nobody else has and is created exclusively, so the save can
+// never be led into another file. A new file keeps the mode the umask gives it; one that
+// replaces another gets that file's mode (and its owner, where the user may give it).
 bool open_temporary(const std::string& path, const struct stat* replaced, SaveTarget& target) {
-    std::string pattern = folder_of(path) + "/.kv-save-XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    std::string temp_path;
+    const int fd = create_temporary_beside(path, temp_path);
     if (fd < 0) return false;
-    if (replaced != nullptr) keep_owner(fd, *replaced);
-    const mode_t mode = replaced != nullptr ? replaced->st_mode & 07777 : new_file_mode();
-    if (::fchmod(fd, mode) != 0) {
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        return false;
+    if (replaced != nullptr) {
+        keep_owner(fd, *replaced);
+        if (::fchmod(fd, replaced->st_mode & 07777) != 0) {
+            ::close(fd);
+            ::unlink(temp_path.c_str());
+            return false;
+        }
     }
     target.fd = fd;
     target.path = path;
-    target.temp_path = pattern;
+    target.temp_path = temp_path;
     target.sync = true;
     return true;
 }
@@ -95,17 +97,22 @@ void sync_folder(const std::string& path) {
 const FileOps SYSTEM_FILE_OPS = {system_write, system_fsync, system_rename};
 
 bool save_target_open(const char* name, SaveTarget& target) {
-    struct stat info;
-    if (::stat(name, &info) != 0) {
-        if (errno != ENOENT) return false;
-        struct stat link_info;
-        if (::lstat(name, &link_info) == 0) return open_in_place(name, O_CREAT, target);
-        return open_temporary(name, nullptr, target);
+    struct stat info {};
+    if (::lstat(name, &info) != 0) return errno == ENOENT && open_temporary(name, nullptr, target);
+    // A link is never written through nor replaced: it may have been planted to lead
+    // the save into another file.
+    if (S_ISLNK(info.st_mode)) {
+        errno = ELOOP;
+        return false;
     }
-    if (!S_ISREG(info.st_mode)) return open_in_place(name, 0, target);
+    if (!S_ISREG(info.st_mode)) return open_device(name, target);
     // A file the user may not write is not replaced behind its back.
     if (::access(name, W_OK) != 0) return false;
-    return open_temporary(resolved_path(name), &info, target);
+    if (info.st_nlink > 1) return open_in_place(name, info, target);
+    if (open_temporary(name, &info, target)) return true;
+    // Only a folder that refuses new files sends the save into the file itself: a full
+    // disk would refuse its bytes there too, after the old ones are gone.
+    return (errno == EACCES || errno == EPERM) && open_in_place(name, info, target);
 }
 
 bool save_target_write(SaveTarget& target, const uint8_t* data, size_t size, const FileOps& ops) {
@@ -128,7 +135,7 @@ bool save_target_commit(SaveTarget& target, const FileOps& ops) {
         return false;
     }
     if (target.temp_path.empty()) return true;
-    if (ops.rename(target.temp_path.c_str(), target.path.c_str()) != 0) {
+    if (!may_replace(target.path) || ops.rename(target.temp_path.c_str(), target.path.c_str()) != 0) {
         save_target_abandon(target);
         return false;
     }

@@ -25,16 +25,19 @@ struct SaveTarget {
     bool sync = true;       // false for a device or a pipe, which has nothing to flush
 };
 
-// Opens a file to write the scene of name into: a temporary file in the target's folder
-// (with the mode of the file it replaces, or that of a new file), or, for a device, a
-// pipe or a dangling link, which have no previous contents to protect, the file itself.
-// False when it cannot be created, as an open for writing would fail: a folder, a file
-// or folder without write permission, a missing folder.
+// Opens a file to write the scene of name into: a new temporary file in the target's
+// folder (with the mode of the file it replaces, or that of a new file). The file itself
+// is written, emptied first, where it has other names that a rename would cut off or
+// where no temporary can be made beside it; so are a device and a pipe, which have no
+// previous contents to protect. False when it cannot be opened, as an open for writing
+// would fail (a folder, a file or folder without write permission, a missing folder),
+// and for a link, which is never written through (errno ELOOP).
 bool save_target_open(const char* name, SaveTarget& target);
 // Writes all bytes, going on after short writes.
 bool save_target_write(SaveTarget& target, const uint8_t* data, size_t size, const FileOps& ops);
-// Flushes the file to the disk, closes it and renames it over the target. False after
-// any failure, which leaves the target untouched and the temporary file removed.
+// Flushes the file to the disk, closes it and renames it over the target, unless a link
+// or anything but a regular file has taken the target's name meanwhile. False after any
+// failure, which leaves the target untouched and the temporary file removed.
 bool save_target_commit(SaveTarget& target, const FileOps& ops);
 // Closes the file and removes the temporary file after a failed write.
 void save_target_abandon(SaveTarget& target);

@@ -2,10 +2,14 @@
 // or hostile file can never break the invariants of the body store.
 #include "io/scene_reader.h"
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "io/scene_codec.h"
+#include "platform/safe_file.h"
 #include "scene/body_store.h"
 #include "scene/object_commands.h"
 #include "ui/dialogs.h"
@@ -112,9 +116,16 @@ int16_t load_scene_stream(FILE* file) {
 }
 
 // The file is closed however the load ends, also when a message's pop-up finds no
-// memory and ends the program.
+// memory and ends the program. Only a regular file is read: a folder, a device or a
+// pipe that nobody writes would give no scene, or keep the program waiting for ever.
 int16_t load_scene(const char* name) {
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(name, "rb"), std::fclose);
-    if (file == nullptr) return 0;
+    std::string why;
+    const int fd = open_regular_for_reading(name, why);
+    if (fd < 0) return 0;
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(::fdopen(fd, "rb"), std::fclose);
+    if (file == nullptr) {
+        ::close(fd);
+        return 0;
+    }
     return load_scene_stream(file.get());
 }

@@ -1,4 +1,4 @@
-// The scene writer: the file's bytes, one body record at a time, into a save target.
+// The scene writer: the file's bytes, encoded whole in memory, into a save target.
 #include "io/scene_writer.h"
 
 #include <vector>
@@ -8,25 +8,23 @@
 
 namespace {
 
-bool write_scene(SaveTarget& target, const FileOps& ops) {
+// The whole file is made before the target is opened, since a target written in place
+// has lost its old contents from the moment it is opened.
+std::vector<uint8_t> encode_scene() {
     const BodyTable& table = scene_state.table;
     std::vector<uint8_t> bytes;
     encode_scene_header(table.body_count, bytes);
-    if (!save_target_write(target, bytes.data(), bytes.size(), ops)) return false;
-    for (int16_t i = 0; i < table.body_count; ++i) {
-        bytes.clear();
-        encode_body(table.bodies[i], bytes);
-        if (!save_target_write(target, bytes.data(), bytes.size(), ops)) return false;
-    }
-    return true;
+    for (int16_t i = 0; i < table.body_count; ++i) encode_body(table.bodies[i], bytes);
+    return bytes;
 }
 
 }  // namespace
 
 int16_t save_scene_with(const char* name, const FileOps& ops) {
+    const std::vector<uint8_t> bytes = encode_scene();
     SaveTarget target;
     if (!save_target_open(name, target)) return SAVE_CANNOT_CREATE;
-    if (!write_scene(target, ops)) {
+    if (!save_target_write(target, bytes.data(), bytes.size(), ops)) {
         save_target_abandon(target);
         return SAVE_WRITE_FAILED;
     }

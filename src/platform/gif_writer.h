@@ -22,9 +22,10 @@ public:
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
 
-    // Creates the file for pictures of width x height palette indices, each shown for
-    // delay hundredths of a second (1 to GIF_MAX_DELAY). False when the file cannot be
-    // created or the numbers are out of range.
+    // Begins the file for pictures of width x height palette indices, each shown for
+    // delay hundredths of a second (1 to GIF_MAX_DELAY). The pictures go into a new
+    // temporary file beside path until close. False when that cannot be created or the
+    // numbers are out of range.
     bool open(const std::string& path, int width, int height, int delay);
     // Adds a picture of width x height palette indices, row by row. Indices above 15
     // keep their low four bits.
@@ -34,9 +35,13 @@ public:
     // picture was on the screen. A still frame that would grow beyond GIF_MAX_DELAY
     // keeps the longest delay a frame holds.
     void retime_last(int delay);
-    // Writes the last frame and the end of the file. False when anything since open
-    // could not be written; the writer is closed either way.
+    // Writes the last frame and the end of the file and renames it over path, unless
+    // path is a link or anything other than a regular file. False when anything since
+    // open could not be written, which removes the temporary and leaves path as it was;
+    // the writer is closed either way.
     bool close();
+    // Why the last open or close failed, as a person reads it.
+    const std::string& failure_reason() const { return why_; }
 
     bool is_open() const;
     // The frames in the file so far, counting the one still waiting for its delay.
@@ -45,4 +50,5 @@ public:
 private:
     struct File;
     std::unique_ptr<File> file_;
+    std::string why_;
 };

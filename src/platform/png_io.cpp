@@ -6,9 +6,10 @@
 #include <cstring>
 
 #include "platform/palette.h"
+#include "platform/safe_file.h"
 #include "platform/screen.h"
 
-bool png_write_indexed(const std::string& path, const uint8_t* pixels, int width, int height) {
+bool png_write_indexed(const std::string& path, const uint8_t* pixels, int width, int height, std::string& why) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -22,13 +23,35 @@ bool png_write_indexed(const std::string& path, const uint8_t* pixels, int width
         colormap[3 * i + 1] = palette[i].g;
         colormap[3 * i + 2] = palette[i].b;
     }
-    const int ok = png_image_write_to_file(&image, path.c_str(), 0, pixels, width, colormap);
+    // The picture is made in memory first, so that the file is written only through a
+    // new temporary of the program's own.
+    png_alloc_size_t size = 0;
+    std::vector<uint8_t> bytes;
+    bool ok = png_image_write_get_memory_size(image, size, 0, pixels, width, colormap) != 0;
+    if (ok) {
+        bytes.resize(size);
+        ok = png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels, width, colormap) != 0;
+    }
     png_image_free(&image);
-    return ok != 0;
+    if (!ok) {
+        why = "the picture cannot be encoded";
+        return false;
+    }
+    return write_file_replacing(path, bytes.data(), size, why);
+}
+
+bool png_write_indexed(const std::string& path, const uint8_t* pixels, int width, int height) {
+    std::string why;
+    return png_write_indexed(path, pixels, width, height, why);
+}
+
+bool png_write_screen(const std::string& path, std::string& why) {
+    return png_write_indexed(path, &screen.pixels[0][0], SCREEN_WIDTH, SCREEN_HEIGHT, why);
 }
 
 bool png_write_screen(const std::string& path) {
-    return png_write_indexed(path, &screen.pixels[0][0], SCREEN_WIDTH, SCREEN_HEIGHT);
+    std::string why;
+    return png_write_screen(path, why);
 }
 
 namespace {

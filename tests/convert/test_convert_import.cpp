@@ -283,6 +283,36 @@ TEST_F(ConvertTest, BadInputIsNamedWhereItGoesWrongAndLeavesNothingBehind) {
         {"beyond.obj", text_bytes(FOUR_POINTS + "f 1 2 5\n"), "beyond.obj:5: ", "vertex index 5 beyond the file's 4"},
         {"before.obj", text_bytes(FOUR_POINTS + "f 1 2 -5\n"), "before.obj:5: ", "vertex index -5 reaches before"},
         {"zero.obj", text_bytes(FOUR_POINTS + "f 0 1 2\n"), "zero.obj:5: ", "vertex index 0"},
+        // The extreme integers of each field: no negation, sum or product may overflow.
+        {"min.obj", text_bytes(FOUR_POINTS + "f 1 2 -9223372036854775808\n"), "min.obj:5: ",
+         "vertex index -9223372036854775808 reaches before the first vertex (4 read so far)"},
+        {"max.obj", text_bytes(FOUR_POINTS + "f 1 2 9223372036854775807\n"), "max.obj:5: ",
+         "vertex index 9223372036854775807 out of range"},
+        {"wide.obj", text_bytes(FOUR_POINTS + "f 1 2 4294967297\n"), "wide.obj:5: ",
+         "vertex index 4294967297 out of range"},
+        {"int.obj", text_bytes(FOUR_POINTS + "f 1 2 -2147483648\n"), "int.obj:5: ",
+         "vertex index -2147483648 reaches before"},
+        {"past.obj", text_bytes(FOUR_POINTS + "f 1 2 -9223372036854775809\n"), "past.obj:5: ",
+         "malformed index '-9223372036854775809'"},
+        {"max.ply", text_bytes("ply\nformat ascii 1.0\nelement vertex 9223372036854775807\n" + PLY_XYZ +
+                               "end_header\n0 0 0\n"),
+         "max.ply: ", "announces 9223372036854775807 entries of element 'vertex'"},
+        {"past.ply", text_bytes("ply\nformat ascii 1.0\nelement vertex 9223372036854775808\n"), "past.ply:3: ",
+         "malformed element count '9223372036854775808'"},
+        {"min.ply", text_bytes(ply + "0 0 0\n1 0 0\n0 1 0\n3 0 1 -2147483648\n"), "min.ply:13: ",
+         "face 0: vertex index -2147483648 outside the file's 3 vertices"},
+        {"wide.ply", text_bytes(ply + "0 0 0\n1 0 0\n0 1 0\n3 0 1 4294967297\n"), "wide.ply:13: ",
+         "'4294967297' is outside the range of int"},
+        {"max.stl", [] { Bytes b(80, 'x'); add_u32(b, 0xFFFFFFFFu); b.resize(b.size() + 50); return b; }(),
+         "max.stl: byte 134: ", "the header announces 4294967295 triangles (214748364834 bytes)"},
+        {"min.3d", [] { Bytes b = text_bytes("3D"); add_i16(b, -32768); return b; }(), "min.3d: byte 2: ",
+         "a negative body count, -32768"},
+        {"min-vertices.3d", [] { Bytes b = text_bytes("3D"); add_i16(b, 1); add_i16(b, -32768); add_i16(b, -32768);
+                                 return b; }(),
+         "min-vertices.3d: byte 4: ", "body 0 has -32768 vertices, not 1 to 5416"},
+        {"max-vertices.3d", [] { Bytes b = text_bytes("3D"); add_i16(b, 1); add_i16(b, 32767); add_i16(b, 32767);
+                                 return b; }(),
+         "max-vertices.3d: byte 4: ", "body 0 has 32767 vertices, not 1 to 5416"},
         {"slash.obj", text_bytes(FOUR_POINTS + "f 1/a 2 3\n"), "slash.obj:5: ", "malformed index '1/a'"},
         {"two.obj", text_bytes(FOUR_POINTS + "f 1 2\n"), "two.obj:5: ", "a face needs at least three corners"},
         {"binary.obj", text_bytes(std::string("v 0 0 0\n\0\1\2", 11)), "binary.obj:2: ",
@@ -453,6 +483,33 @@ TEST_F(ConvertTest, PartsArePackedIntoAtMostAHundredBodies) {
               "kestrovarinda-convert: over.ply: the mesh needs 101 bodies of at most 5416 vertices and 6500 faces, "
               "and a scene holds 100\n");
     EXPECT_FALSE(fs::exists("over.3d"));
+}
+
+// The OBJ text after its heading and its material library's name, which name the file.
+std::string obj_body_text(const std::string& name) {
+    const std::string text = read_text(name);
+    return text.substr(text.find("\n", text.find("mtllib")));
+}
+
+// A hundred parts apart from each other in groups of their own, and one more that shares
+// a vertex with the first but lies in another group: packed into one body, they must
+// not join there, or the body would read back as a hundred.
+TEST_F(ConvertTest, PackedPartsReadBackAsTheSameBodies) {
+    std::string text;
+    for (int i = 0; i < 101; ++i) {
+        const std::string x = std::to_string(i);
+        text += "v " + x + " 0 0\nv " + x + " 1 0\nv " + x + " 0 1\n";
+    }
+    for (int i = 0; i < 100; ++i) {
+        text += "o p" + std::to_string(i) + "\nf " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " +
+                std::to_string(3 * i + 3) + "\n";
+    }
+    write_text("parts.obj", text + "f 1 302 303\n");
+    ASSERT_EQ(convert({"parts.obj", "once.obj"}).status, CONVERT_OK);
+    const Outcome again = convert({"once.obj", "twice.obj"});
+    ASSERT_EQ(again.status, CONVERT_OK);
+    EXPECT_TRUE(contains(again.out, "1 body, 303 vertices, 101 faces")) << again.out;
+    EXPECT_EQ(obj_body_text("once.obj"), obj_body_text("twice.obj"));
 }
 
 }  // namespace

@@ -207,7 +207,6 @@ TEST_F(DiskFaultTest, AFolderOrFileThatMayNotBeWrittenIsRefusedWithAMessage) {
         const char* name;  // typed into the Save dialog, inside the case's folder
     };
     const Case cases[] = {
-        {"a file in a folder that may not be written", 0555, 0644, "scene.3d"},
         {"a file that may not be written", 0755, 0444, "scene.3d"},
         {"a new file in a folder that may not be written", 0555, 0644, "new.3d"},
     };
@@ -233,6 +232,45 @@ TEST_F(DiskFaultTest, AFolderOrFileThatMayNotBeWrittenIsRefusedWithAMessage) {
         EXPECT_EQ(folder_entries(case_folder), std::vector<std::string>{"scene.3d"});
         EXPECT_EQ(fs::status(case_folder / "scene.3d").permissions(), fs::perms(c.file_mode));
     }
+}
+
+// A folder that takes no new file, or a file with other names that a rename would cut
+// off: the file is written in place, and a write that fails there says so.
+TEST_F(DiskFaultTest, AFileThatCannotBeReplacedIsWrittenInPlace) {
+    append(make_cube(Vertex{0, 0, 0}, 1));
+    ASSERT_EQ(save_scene("old.3d"), SAVE_OK);
+    const Bytes old_file = read_bytes("old.3d");
+    append(make_tetrahedron(Vertex{1, 0, 0}, 1));
+    ASSERT_EQ(save_scene("new.3d"), SAVE_OK);
+    const Bytes new_file = read_bytes("new.3d");
+
+    make_case_folder("locked", 0555, 0640, old_file);
+    as_unprivileged_user([&] {
+        message_log = MessageLog{};
+        file_command_with(1, "locked/scene.3d");
+        if (message_log.waits != 0) return std::string("a message was shown");
+        return read_bytes("locked/scene.3d") == new_file ? std::string() : std::string("the file was not saved");
+    });
+    EXPECT_EQ(read_bytes("locked/scene.3d"), new_file);
+    EXPECT_EQ(folder_entries("locked"), std::vector<std::string>{"scene.3d"});
+    EXPECT_EQ(fs::status("locked/scene.3d").permissions(), fs::perms(0640));
+
+    fs::create_directory("linked");
+    fs::copy_file("old.3d", "linked/scene.3d");
+    fs::create_hard_link("linked/scene.3d", "linked/other-name.3d");
+    message_log = MessageLog{};
+    file_command_with(1, "linked/scene.3d");
+    EXPECT_EQ(message_log.waits, 0);
+    EXPECT_EQ(read_bytes("linked/other-name.3d"), new_file);
+    EXPECT_EQ(fs::hard_link_count("linked/scene.3d"), 2u);
+    EXPECT_EQ(folder_entries("linked"), (std::vector<std::string>{"other-name.3d", "scene.3d"}));
+    {
+        const FileSizeLimit full(100);
+        message_log = MessageLog{};
+        file_command_with(1, "linked/scene.3d");
+    }
+    EXPECT_EQ(one_message(write_error), "");
+    EXPECT_EQ(fs::hard_link_count("linked/scene.3d"), 2u);
 }
 
 // ---- Loads ----------------------------------------------------------------------------

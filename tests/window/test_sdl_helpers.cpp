@@ -293,6 +293,25 @@ TEST_F(Screenshot, NamesCountUpAndNeverOverwrite) {
                                         "kestrovarinda-0003.png", "kestrovarinda-0004.png"}));
 }
 
+// Links planted in a shared folder, at the numbered names and at the names that
+// temporary files once had: each is passed over, and no file they lead to is touched.
+TEST_F(Screenshot, PlantedLinksArePassedOverAndNeverFollowed) {
+    write_text("victim", "the victim's own file");
+    fs::create_symlink(named("victim"), named("kestrovarinda-0001.png"));
+    fs::create_symlink(named("victim"), named("kestrovarinda-0001.gif"));
+    fs::create_symlink(named("does-not-exist"), named("kestrovarinda-0002.png"));
+    fs::create_symlink(named("victim"), named(".kestrovarinda-0003.png.part"));
+    EXPECT_EQ(fs::path(write_numbered_screenshot(folder)).filename(), "kestrovarinda-0003.png");
+    EXPECT_EQ(fs::path(claim_numbered_file(folder, ".gif")).filename(), "kestrovarinda-0002.gif");
+    EXPECT_EQ(read_text("victim"), "the victim's own file");
+    EXPECT_FALSE(fs::exists(named("does-not-exist")));
+    EXPECT_TRUE(fs::is_symlink(named("kestrovarinda-0001.png")));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(named("kestrovarinda-0003.png"))));
+    EXPECT_EQ(files(), (std::vector<std::string>{".kestrovarinda-0003.png.part", "kestrovarinda-0001.gif",
+                                                 "kestrovarinda-0001.png", "kestrovarinda-0002.gif",
+                                                 "kestrovarinda-0002.png", "kestrovarinda-0003.png", "victim"}));
+}
+
 TEST_F(Screenshot, FolderThatCannotTakeOneGivesNoPath) {
     EXPECT_EQ(write_numbered_screenshot(named("missing")), "");
     EXPECT_TRUE(files().empty());

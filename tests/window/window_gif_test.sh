@@ -37,7 +37,8 @@ start_xvfb
 start_window "$work/window" "$work/program.log" "$program"
 
 recording_shown() { [ -n "$(xdotool search --name 'recording' 2>/dev/null)" ]; }
-file_done() { window_running && [ -s "$work/window/$1" ] && [ ! -e "$work/window/.$1.part" ]; }
+# The file is complete once its temporary (".NAME.XXXXXX") has been renamed over it.
+file_done() { window_running && [ -s "$work/window/$1" ] && ! compgen -G "$work/window/.$1.*" >/dev/null; }
 
 type_keys key shift+F12
 wait_until 15 recording_shown || fail "the window's title does not tell of the recording"

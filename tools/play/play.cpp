@@ -1,6 +1,8 @@
 // The headless player's run and its command line.
 #include "play/play.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "platform/exit.h"
 #include "platform/headless/headless.h"
 #include "platform/png_io.h"
+#include "platform/safe_file.h"
 #include "platform/screen.h"
 #include "play/script.h"
 #include "play/state_json.h"
@@ -71,23 +74,36 @@ void print_state() {
     std::fflush(stdout);
 }
 
+// A script longer than this is surely no script: the read stops there.
+constexpr size_t MAX_SCRIPT_BYTES = size_t{64} << 20;
+
+// The keys file: a regular file of at most MAX_SCRIPT_BYTES, so that neither a pipe
+// nobody writes nor an endless device keeps the run waiting or reading.
 std::optional<std::string> read_file(const std::string& path, std::string& message) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        message = "cannot read the keys file '" + path + "': " + std::strerror(errno);
+    const std::string what = "cannot read the keys file '" + path + "': ";
+    std::string why;
+    const int fd = open_regular_for_reading(path, why);
+    if (fd < 0) {
+        message = what + why;
         return std::nullopt;
     }
     std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
-        message = "cannot read the keys file '" + path + "': " + std::strerror(error);
-        return std::nullopt;
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) message = what + std::strerror(errno);
+            break;
+        }
+        if (text.size() + static_cast<size_t>(n) > MAX_SCRIPT_BYTES) {
+            message = what + "larger than " + std::to_string(MAX_SCRIPT_BYTES >> 20) + " MiB";
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(n));
     }
+    ::close(fd);
+    if (!message.empty()) return std::nullopt;
     return text;
 }
 
@@ -121,9 +137,10 @@ int run_program(const PlayOptions& options) {
         // A program that returns by itself has ended like File, Exit with code 0.
         return 0;
     } catch (const ScriptExhausted&) {
-        if (!options.final_png.empty() && !png_write_screen(options.final_png)) {
-            std::fprintf(stderr, "kestrovarinda-play: cannot write the picture '%s'\n",
-                         options.final_png.c_str());
+        std::string why;
+        if (!options.final_png.empty() && !png_write_screen(options.final_png, why)) {
+            std::fprintf(stderr, "kestrovarinda-play: cannot write the picture '%s': %s\n",
+                         options.final_png.c_str(), why.c_str());
             return PLAY_FAILED;
         }
         return PLAY_DONE;
@@ -142,7 +159,8 @@ int play_run(const PlayOptions& options) {
     if (!items) return PLAY_BAD_INPUT;
     GifWriter gif;
     if (!options.gif.empty() && !gif.open(options.gif, SCREEN_WIDTH, SCREEN_HEIGHT, options.gif_delay)) {
-        std::fprintf(stderr, "kestrovarinda-play: cannot write the GIF '%s'\n", options.gif.c_str());
+        std::fprintf(stderr, "kestrovarinda-play: cannot write the GIF '%s': %s\n", options.gif.c_str(),
+                     gif.failure_reason().c_str());
         return PLAY_FAILED;
     }
     reset_program_state(options.heap_budget);
@@ -157,7 +175,8 @@ int play_run(const PlayOptions& options) {
     state_sink = nullptr;
     gif_sink = nullptr;
     if (gif.is_open() && !gif.close()) {
-        std::fprintf(stderr, "kestrovarinda-play: cannot write the GIF '%s'\n", options.gif.c_str());
+        std::fprintf(stderr, "kestrovarinda-play: cannot write the GIF '%s': %s\n", options.gif.c_str(),
+                     gif.failure_reason().c_str());
         status = PLAY_FAILED;
     }
     std::fflush(stdout);

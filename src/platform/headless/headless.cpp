@@ -32,11 +32,14 @@ void push_key(const ScriptItem& item) {
 void run_directive(const ScriptItem& item) {
     switch (item.kind) {
     case ScriptItemKind::Shot:
-        if (!png_write_screen(item.path)) {
+    {
+        std::string why;
+        if (!png_write_screen(item.path, why)) {
             throw HeadlessError{"line " + std::to_string(item.line) + ": cannot write the picture '" +
-                                item.path + "'"};
+                                item.path + "': " + why};
         }
         break;
+    }
     case ScriptItemKind::Ticks:
         headless.clock += item.count;
         break;

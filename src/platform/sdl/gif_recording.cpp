@@ -12,14 +12,14 @@
 
 namespace {
 
+// The writer puts the file under a new temporary name until it is finished and then
+// renames it over the claimed, empty file.
 struct Recording {
     GifWriter gif;
-    std::string path;       // the claimed name the file gets when it is finished
-    std::string temporary;  // where it is written until then
+    std::string path;
     GifFrameTimer timer;
     std::optional<TimingClock::time_point> last_capture;
 };
-
 
 Recording recording;
 
@@ -34,14 +34,12 @@ void add_screen(TimingClock::time_point now) {
 
 void start(const std::string& folder) {
     const std::string path = claim_numbered_file(folder, ".gif");
-    const std::string temporary = path.empty() ? "" : temporary_name(path);
-    if (path.empty() || !recording.gif.open(temporary, SCREEN_WIDTH, SCREEN_HEIGHT, GIF_DEFAULT_DELAY)) {
+    if (path.empty() || !recording.gif.open(path, SCREEN_WIDTH, SCREEN_HEIGHT, GIF_DEFAULT_DELAY)) {
         if (!path.empty()) std::remove(path.c_str());
         std::fprintf(stderr, "kestrovarinda: a recording could not be started here\n");
         return;
     }
     recording.path = path;
-    recording.temporary = temporary;
     recording.timer = GifFrameTimer{};
     recording.last_capture.reset();
     gif_recording_capture();
@@ -67,14 +65,12 @@ void gif_recording_stop() {
     gif_recording_capture();
     recording.gif.retime_last(GIF_SHORTEST_WINDOW_DELAY);
     const int frames = recording.gif.frame_count();
-    const bool written =
-        recording.gif.close() && std::rename(recording.temporary.c_str(), recording.path.c_str()) == 0;
+    const bool written = recording.gif.close();
     video_show_recording(false);
     if (written) {
         std::fprintf(stderr, "kestrovarinda: recording written to %s (%d frame%s)\n", recording.path.c_str(), frames,
                      frames == 1 ? "" : "s");
     } else {
-        std::remove(recording.temporary.c_str());
         std::remove(recording.path.c_str());
         std::fprintf(stderr, "kestrovarinda: the recording %s could not be written\n", recording.path.c_str());
     }

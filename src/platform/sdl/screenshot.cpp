@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/png_io.h"
+#include "platform/safe_file.h"
 
 namespace {
 
@@ -21,23 +22,15 @@ std::string numbered_name(const std::string& folder, int number, const char* ext
 
 enum class Claim { Taken, Exists, Failed };
 
-// Creates the file empty, and only if nobody has it yet.
+// Creates the file empty, and only if nobody has it yet: a file or a link already at
+// the name, even one that leads nowhere, leaves it to its owner.
 Claim claim(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = create_new_file(path);
     if (fd >= 0) {
         ::close(fd);
         return Claim::Taken;
     }
-    return errno == EEXIST ? Claim::Exists : Claim::Failed;
-}
-
-bool write_over_claimed(const std::string& path, const std::string& temporary) {
-    if (png_write_screen(temporary) && std::rename(temporary.c_str(), path.c_str()) == 0) {
-        return true;
-    }
-    std::remove(temporary.c_str());
-    std::remove(path.c_str());
-    return false;
+    return errno == EEXIST || errno == ELOOP ? Claim::Exists : Claim::Failed;
 }
 
 }  // namespace
@@ -52,14 +45,10 @@ std::string claim_numbered_file(const std::string& folder, const char* extension
     return "";
 }
 
-std::string temporary_name(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const size_t name_at = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(0, name_at) + "." + path.substr(name_at) + ".part";
-}
-
 std::string write_numbered_screenshot(const std::string& folder) {
     const std::string path = claim_numbered_file(folder, ".png");
     if (path.empty()) return "";
-    return write_over_claimed(path, temporary_name(path)) ? path : "";
+    if (png_write_screen(path)) return path;
+    std::remove(path.c_str());
+    return "";
 }

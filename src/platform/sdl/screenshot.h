@@ -4,8 +4,8 @@
 #include <string>
 
 // Writes the screen as the first kestrovarinda-NNNN.png (from 0001) that does not
-// exist yet in the folder. An existing file is never overwritten, and the file
-// appears complete: it is written under a temporary name first. Returns the path
+// exist yet in the folder. An existing file or link is never written, and the file
+// appears complete: it is written as a new temporary file first. Returns the path
 // written, or an empty string when the folder cannot take a picture.
 std::string write_numbered_screenshot(const std::string& folder = ".");
 
@@ -14,6 +14,3 @@ std::string write_numbered_screenshot(const std::string& folder = ".");
 // program, can get the same name. Returns its path, or an empty string when the
 // folder cannot take a file.
 std::string claim_numbered_file(const std::string& folder, const char* extension);
-// The hidden name a claimed file is written under until it is complete:
-// "folder/.kestrovarinda-0001.png.part" for "folder/kestrovarinda-0001.png".
-std::string temporary_name(const std::string& path);

@@ -1,0 +1,50 @@
+// Opening and replacing files so that a planted link, a pipe or a device can neither
+// redirect a write nor hold up a read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Opens a regular file for reading. A link the name goes through is followed, as a
+// scene file may well be one; a folder, a pipe or a device is refused at once, without
+// waiting for a writer. -1 with the reason in why ("No such file or directory", "it is
+// a folder", "not a regular file").
+int open_regular_for_reading(const std::string& path, std::string& why);
+
+// Creates a new file of mode 0666 less the umask with O_EXCL | O_NOFOLLOW, so that no
+// file or link already there is ever opened. -1 with errno set when it cannot.
+int create_new_file(const std::string& path);
+
+// Creates a temporary file with a fresh name beside path ("folder/.name.XXXXXX"),
+// as create_new_file does; its name goes into temp_path.
+int create_temporary_beside(const std::string& path, std::string& temp_path);
+
+// True when a rename may put a file at path: nothing is there, or a regular file. A
+// link, planted or not, is never replaced; errno is ELOOP for it.
+bool may_replace(const std::string& path);
+
+// Opens for writing a device or a pipe already at path, which has no contents to lose
+// and is written directly; a pipe without a reader is refused at once. -1 with errno
+// set for anything else, a link included.
+int open_existing_device(const std::string& path);
+// True when path names a device or a pipe (not through a link).
+bool is_device(const std::string& path);
+
+// Flushes and closes fd (a temporary made beside path) and renames it over path when
+// may_replace allows. False after any failure, which removes the temporary and leaves
+// path as it was; errno tells why.
+bool commit_temporary(int fd, const std::string& temp_path, const std::string& path);
+
+// The reason for an errno of these functions as a person reads it: a link refused
+// (ELOOP) is named as such, anything else as strerror has it.
+std::string file_error_text(int code);
+
+// Writes all of data, going on after short writes and interruptions.
+bool write_all(int fd, const uint8_t* data, size_t size);
+
+// Puts a whole file in place: a temporary beside path holds the bytes until they are
+// on the disk and is then renamed over path (a device or a pipe there is written
+// directly). A failure leaves nothing behind and path
+// as it was; why names the reason.
+bool write_file_replacing(const std::string& path, const uint8_t* data, size_t size, std::string& why);
