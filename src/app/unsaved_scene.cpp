@@ -2,8 +2,6 @@
 // complete or not there at all.
 #include "app/unsaved_scene.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 
 #include "io/kept_scene.h"
 #include "io/scene_writer.h"
+#include "platform/folders.h"
 
 namespace {
 
@@ -24,16 +23,6 @@ std::string state_home() {
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] == '\0') return "";
     return std::string(home) + "/.local/state";
-}
-
-// Creates the folder and the folders above it that are missing, readable by the user
-// alone, as the state folder should be. False with errno set when one cannot be made.
-bool make_folders(const std::string& path) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) return true;
-    }
 }
 
 // The path as a shell command line takes it.
@@ -67,7 +56,8 @@ void keep_unsaved_scene() {
         return;
     }
     const std::string folder = path.substr(0, path.rfind('/'));
-    if (!make_folders(folder)) {
+    // The state folder is the user's own.
+    if (!make_folders(folder, 0700)) {
         report_failure(path, errno);
         return;
     }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/gif_writer.h"
 #include "platform/sdl/frame_timing.h"
 #include "platform/sdl/gif_timing.h"
+#include "platform/sdl/picture_folders.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/text_cp437.h"
 #include "platform/sdl/window_layout.h"
@@ -315,6 +317,62 @@ TEST_F(Screenshot, PlantedLinksArePassedOverAndNeverFollowed) {
 TEST_F(Screenshot, FolderThatCannotTakeOneGivesNoPath) {
     EXPECT_EQ(write_numbered_screenshot(named("missing")), "");
     EXPECT_TRUE(files().empty());
+}
+
+TEST_F(Screenshot, TheFirstFolderThatTakesOneHasItAndEachRefusalSaysWhy) {
+    write_text("blocker", "a file where a folder should be");
+    const std::vector<std::string> folders{named("blocker"), named("pictures/new")};
+    const auto attempt = [](const std::string& f, std::string& why) { return write_numbered_screenshot(f, why); };
+    std::string why;
+    const std::string path = write_in_first_folder(folders, attempt, why);
+    // The pictures folder did not exist: it is made.
+    EXPECT_EQ(path, named("pictures/new") + "/kestrovarinda-0001.png");
+    EXPECT_TRUE(fs::is_regular_file(path));
+
+    EXPECT_EQ(write_in_first_folder({named("blocker"), named("blocker/below")}, attempt, why), "");
+    EXPECT_EQ(why, named("blocker") + ": Not a directory; " + named("blocker/below") + ": Not a directory");
+    EXPECT_EQ(shown_name("./kestrovarinda-0001.png"), "kestrovarinda-0001.png");
+    EXPECT_EQ(shown_name("/home/a/Pictures/kestrovarinda-0001.png"), "/home/a/Pictures/kestrovarinda-0001.png");
+}
+
+// Sets the variables for the scope of one test and puts the old values back.
+class Environment {
+public:
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
+        if (value != nullptr) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~Environment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+            else unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(Screenshot, ThePicturesFolderFollowsTheUserDirectories) {
+    Environment env;
+    env.set("HOME", folder.c_str());
+    env.set("XDG_CONFIG_HOME", nullptr);
+    env.set("XDG_PICTURES_DIR", nullptr);
+    EXPECT_EQ(pictures_folder(), folder + "/Pictures");
+    fs::create_directories(named(".config"));
+    std::ofstream(named(".config/user-dirs.dirs")) << "# written by xdg-user-dirs-update\n"
+                                                     "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                     "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    EXPECT_EQ(pictures_folder(), folder + "/Bilder");
+    env.set("XDG_PICTURES_DIR", "/srv/shots");
+    EXPECT_EQ(pictures_folder(), "/srv/shots");
+    EXPECT_EQ(picture_folders(), (std::vector<std::string>{".", "/srv/shots"}));
+    env.set("XDG_PICTURES_DIR", "relative");
+    env.set("HOME", nullptr);
+    EXPECT_EQ(pictures_folder(), "");
+    EXPECT_EQ(picture_folders(), (std::vector<std::string>{"."}));
 }
 
 // ---- GIF delays of a window recording ----------------------------------------------------

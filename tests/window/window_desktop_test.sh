@@ -135,4 +135,26 @@ open_window --fullscreen
 wait_until 10 shown 64 48 3 || fail "--fullscreen does not show the whole picture full screen"
 close_window
 
+# ---- Screenshots and recordings where the current folder takes no file -------------------
+# The program's folder is removed under it; the pictures folder does not exist yet.
+pictures="$work/pictures"
+start_window "$work/gone" "$work/program.log" env XDG_STATE_HOME="$state" XDG_PICTURES_DIR="$pictures" "$program"
+rmdir "$work/gone" || fail "the program's folder could not be removed"
+title_says() { xdotool getwindowname "$window" 2>/dev/null | grep -qF -- "$1"; }
+type_keys key F12
+wait_until 20 test -s "$pictures/kestrovarinda-0001.png" || fail "F12 wrote no screenshot into the pictures folder"
+wait_until 5 title_says "$pictures/kestrovarinda-0001.png" || fail "the title does not name the screenshot"
+grep -qF "screenshot written to $pictures/kestrovarinda-0001.png" "$work/program.log" ||
+  fail "standard error does not name the screenshot"
+type_keys key shift+F12 sleep 0.3 key shift+F12
+wait_until 20 test -s "$pictures/kestrovarinda-0001.gif" || fail "Shift+F12 recorded nothing into the pictures folder"
+wait_until 5 title_says "kestrovarinda-0001.gif written" || fail "the title does not name the recording"
+# Neither folder takes a file now: both reasons are given.
+rm -rf "$pictures" && : >"$pictures"
+type_keys key F12
+wait_until 5 title_says "screenshot not written" || fail "the title does not tell of a screenshot that failed"
+grep -qE "screenshot could not be written \(\.: No such file or directory; $pictures: (Not a directory|File exists)\)" \
+  "$work/program.log" || fail "standard error does not say why the screenshot failed: $(tail -n 1 "$work/program.log")"
+close_window
+
 end_passed
