@@ -107,6 +107,7 @@ bool is_fullscreen() {
     return video.full_by_hand || (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
+// A full screen made by hand is also left by hand, whatever runs on the display now.
 void switch_fullscreen() {
     const bool full = is_fullscreen();
     if (video.full_by_hand || !window_manager_present(video.window)) {
