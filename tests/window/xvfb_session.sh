@@ -21,6 +21,9 @@ session_started=$SECONDS
 # program with a window.
 window_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kv-$test_name.XXXXXX")
+# What the program keeps for the user (an unsaved scene, pictures it could not put in
+# its folder) stays in the test's own folder, never in the home of whoever runs it.
+export XDG_STATE_HOME="$work/state" XDG_PICTURES_DIR="$work/pictures"
 xvfb_pid=""
 window_pid=""
 window=""
