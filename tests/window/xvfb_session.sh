@@ -117,6 +117,8 @@ find_window() {
   [ -n "$window" ]
 }
 
+take_focus() { timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null; }
+
 # start_window FOLDER LOG COMMAND...: runs the command in FOLDER with its output in LOG,
 # waits for its window and gives it the keyboard focus.
 start_window() {
@@ -127,7 +129,8 @@ start_window() {
   window_pid=$!
   window=""
   wait_until 30 find_window || fail "no window named Kestrovarinda appeared"
-  timeout 10 xdotool windowfocus --sync "$window" || fail "the window did not take the focus"
+  # A window that is still being mapped (or placed) refuses the focus: asked again.
+  wait_until 20 take_focus || fail "the window did not take the focus"
 }
 
 # Closes the window as a window manager's close button does; the program must end with
