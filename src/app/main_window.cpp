@@ -1,6 +1,7 @@
 // The program in a window: the command line, the SDL backend, start-up and the way out.
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "app/main_loop.h"
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
     reset_program_state();
     std::function<void()> open_file;
     if (!options.file.empty()) open_file = [file = options.file] { load_named_scene(file.c_str()); };
-    sdl_backend_install(WindowSetup{options.fullscreen, options.scale}, open_file);
+    // A display lost under the program ends it at once; the scene is kept first.
+    sdl_backend_install(WindowSetup{options.fullscreen, options.scale, keep_unsaved_scene}, open_file);
     try {
         program_main();
     } catch (const ProgramExit& exit) {

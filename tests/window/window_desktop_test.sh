@@ -157,4 +157,15 @@ grep -qE "screenshot could not be written \(\.: No such file or directory; $pict
   "$work/program.log" || fail "standard error does not say why the screenshot failed: $(tail -n 1 "$work/program.log")"
 close_window
 
+# ---- The display lost under a changed scene (the end of the session) ----------------------
+rm -rf "$state"
+open_window
+type_keys key --delay 50 "${cube_keys[@]}"
+# The screenshot comes after the keys: once it is there, the cube is made.
+shot 4
+stop_xvfb
+wait_until 15 eval '! window_running' || fail "the program went on after its display was lost"
+window_pid=""
+cmp -s "$unsaved" "$work/player/cube.3d" || fail "a lost display did not leave the changed scene in unsaved.3d"
+
 end_passed

@@ -165,6 +165,7 @@ void upload_screen() {
 
 bool video_open() {
     if (video_is_open()) return true;
+    handle_display_errors(setup.display_lost);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         report_failure("starting the video");
         video_close();

@@ -9,6 +9,8 @@
 struct WindowSetup {
     bool fullscreen = false;
     int scale = 0;
+    // Called when the display is lost for good, just before the program ends.
+    void (*display_lost)() = nullptr;
 };
 // Taken by the next video_open.
 void video_set_up(const WindowSetup& setup);
