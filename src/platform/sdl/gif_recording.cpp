@@ -38,7 +38,7 @@ void add_screen(TimingClock::time_point now) {
 // Claims the name and opens the writer on it; the claimed name is given back when the
 // writer cannot start.
 std::string open_in(const std::string& folder, std::string& why) {
-    const std::string path = claim_numbered_file(folder, ".gif", why);
+    std::string path = claim_numbered_file(folder, ".gif", why);
     if (path.empty()) return "";
     if (recording.gif.open(path, SCREEN_WIDTH, SCREEN_HEIGHT, GIF_DEFAULT_DELAY)) return path;
     why = recording.gif.failure_reason();

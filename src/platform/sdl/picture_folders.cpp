@@ -34,10 +34,10 @@ std::string from_user_dirs(const std::string& home) {
 }  // namespace
 
 std::string pictures_folder() {
-    const std::string named = environment("XDG_PICTURES_DIR");
+    std::string named = environment("XDG_PICTURES_DIR");
     if (!named.empty() && named[0] == '/') return named;
     const std::string home = environment("HOME");
-    const std::string listed = from_user_dirs(home);
+    std::string listed = from_user_dirs(home);
     if (!listed.empty()) return listed;
     return home.empty() ? "" : home + "/Pictures";
 }
@@ -62,7 +62,8 @@ std::string write_in_first_folder(const std::vector<std::string>& folders,
             path = attempt(folder, reason);
             if (!path.empty()) return path;
         }
-        why += (why.empty() ? "" : "; ") + folder + ": " + reason;
+        if (!why.empty()) why += "; ";
+        why += folder + ": " + reason;
     }
     return "";
 }

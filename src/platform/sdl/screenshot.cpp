@@ -38,7 +38,7 @@ Claim claim(const std::string& path) {
 
 std::string claim_numbered_file(const std::string& folder, const char* extension, std::string& why) {
     for (int number = 1; number <= MAX_NUMBER; ++number) {
-        const std::string path = numbered_name(folder, number, extension);
+        std::string path = numbered_name(folder, number, extension);
         const Claim result = claim(path);
         if (result == Claim::Exists) continue;
         if (result == Claim::Taken) return path;
@@ -55,7 +55,7 @@ std::string claim_numbered_file(const std::string& folder, const char* extension
 }
 
 std::string write_numbered_screenshot(const std::string& folder, std::string& why) {
-    const std::string path = claim_numbered_file(folder, ".png", why);
+    std::string path = claim_numbered_file(folder, ".png", why);
     if (path.empty()) return "";
     if (png_write_screen(path, why)) return path;
     std::remove(path.c_str());
