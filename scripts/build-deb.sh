@@ -17,7 +17,8 @@ if [ "${1:-}" = --arch ]; then
 fi
 output=$(realpath "${1:-.}")
 cd "$(dirname "$0")/.."
-scripts/setup-deps.sh
+# dpkg-shlibdeps (dpkg-dev) names the libraries the programs need.
+scripts/setup-deps.sh dpkg-dev file
 options=(-DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF)
 if [ -n "$arch" ]; then
   [ "$arch" = arm64 ] || { echo "build-deb: only --arch arm64 is known" >&2; exit 2; }

@@ -142,6 +142,24 @@ TEST(GifWriter, AStillLongerThanAFrameCanHoldGoesOnInANewFrame) {
     for (const GifFrame& f : read.frames) EXPECT_EQ(f.picture, p);
 }
 
+TEST(GifWriter, APictureCanBeGivenTheTimeItWasShownAfterwards) {
+    TempDir dir;
+    const Picture a = small_picture(1);
+    const Picture b = small_picture(2);
+    GifWriter gif;
+    ASSERT_TRUE(gif.open(dir.file("t.gif"), W, H, 8));
+    gif.retime_last(50);  // nothing added yet: nothing to retime
+    gif.add(a.data());
+    gif.retime_last(3);
+    gif.add(a.data());  // the same picture: its frame grows by this one's time
+    gif.retime_last(20);
+    gif.add(b.data());
+    gif.retime_last(GIF_MAX_DELAY + 5);
+    ASSERT_TRUE(gif.close());
+    const GifContents read = gif_contents(dir.file("t.gif"));
+    EXPECT_EQ(delays(read), (std::vector<int>{23, GIF_MAX_DELAY}));
+}
+
 TEST(GifWriter, RefusesWhatItCannotWrite) {
     TempDir dir;
     GifWriter gif;

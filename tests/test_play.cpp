@@ -426,6 +426,8 @@ TEST(PlayArguments, RefusesWhatItCannotRun) {
     const ArgsCase cases[] = {
         {{"--help"}, ArgsResult::Help, ""},
         {{"--keys", "k", "-h"}, ArgsResult::Help, ""},
+        {{"--version"}, ArgsResult::Version, ""},
+        {{"--keys", "k", "--version"}, ArgsResult::Version, ""},
         {{"--bogus"}, ArgsResult::Error, "unknown option '--bogus'"},
         {{"extra"}, ArgsResult::Error, "unexpected argument 'extra'"},
         {{"--keys"}, ArgsResult::Error, "'--keys' needs a value"},

@@ -2,34 +2,41 @@
 #include "io/file_commands.h"
 
 #include "gfx/gfx.h"
+#include "io/kept_scene.h"
 #include "io/scene_reader.h"
 #include "io/scene_writer.h"
 #include "platform/exit.h"
 #include "render/render.h"
 #include "render/view.h"
+#include "scene/body_store.h"
 #include "ui/dialogs.h"
 
 namespace {
 
-// A refused file leaves the scene as it was, so nothing is redrawn.
-void load_command() {
-    const char* name = input_line(100, 200, "Read", "file name:");
-    if (load_scene(name) == 0) {
-        message_box(FILE_MESSAGE_X, FILE_MESSAGE_Y, NOT_FOUND_MESSAGE);
-        return;
-    }
-    render_state.view.resort = 1;
-    render_scene();
-}
+void load_command() { load_named_scene(input_line(100, 200, "Read", "file name:")); }
 
 void save_command() {
     const char* name = input_line(100, 200, "Save", "file name:");
     const int16_t result = save_scene(name);
     if (result == SAVE_CANNOT_CREATE) message_box(FILE_MESSAGE_X, FILE_MESSAGE_Y, WRONG_NAME_MESSAGE);
     if (result == SAVE_WRITE_FAILED) message_box(FILE_MESSAGE_X, FILE_MESSAGE_Y, WRITE_ERROR_MESSAGE);
+    if (result == SAVE_OK) note_scene_kept();
 }
 
 }  // namespace
+
+// A refused file leaves the scene as it was, so nothing is redrawn. A file loaded into
+// an empty table is the scene: it is kept there until the scene changes.
+void load_named_scene(const char* name) {
+    const bool into_empty = scene_state.table.body_count == 0;
+    if (load_scene(name) == 0) {
+        message_box(FILE_MESSAGE_X, FILE_MESSAGE_Y, NOT_FOUND_MESSAGE);
+        return;
+    }
+    if (into_empty) note_scene_kept();
+    render_state.view.resort = 1;
+    render_scene();
+}
 
 // Exit ends the program at once: nothing is asked, saved or released.
 void file_command(int16_t item) {

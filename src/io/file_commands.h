@@ -12,3 +12,6 @@ inline constexpr int16_t FILE_MESSAGE_Y = 160;
 
 // Item 0 Load, 1 Save, 2 Exit; any other item does nothing.
 void file_command(int16_t item);
+// File, Load once the name is typed: appends the file's bodies and draws the scene, or
+// shows "Not Found !".
+void load_named_scene(const char* name);

@@ -125,6 +125,8 @@ struct GifWriter::File {
     // The newest picture, written once its delay is known.
     std::vector<uint8_t> waiting;
     int waiting_delay = 0;
+    // The part of waiting_delay that the newest add gave it.
+    int last_delay = 0;
 
     size_t size() const { return static_cast<size_t>(width) * height; }
 
@@ -184,12 +186,22 @@ void GifWriter::add(const uint8_t* pixels) {
         const bool same = std::memcmp(f.waiting.data(), pixels, f.size()) == 0;
         if (same && f.waiting_delay + f.delay <= GIF_MAX_DELAY) {
             f.waiting_delay += f.delay;
+            f.last_delay = f.delay;
             return;
         }
         f.write_waiting();
     }
     f.waiting.assign(pixels, pixels + f.size());
     f.waiting_delay = f.delay;
+    f.last_delay = f.delay;
+}
+
+void GifWriter::retime_last(int delay) {
+    if (!file_ || file_->waiting.empty()) return;
+    File& f = *file_;
+    delay = std::clamp(delay, 1, GIF_MAX_DELAY);
+    f.waiting_delay = std::min(f.waiting_delay - f.last_delay + delay, GIF_MAX_DELAY);
+    f.last_delay = delay;
 }
 
 bool GifWriter::close() {

@@ -30,6 +30,11 @@ public:
     // Adds a picture of width x height palette indices, row by row. Indices above 15
     // keep their low four bits.
     void add(const uint8_t* pixels);
+    // Gives the picture added last `delay` hundredths (1 to GIF_MAX_DELAY) in place of
+    // the writer's own delay, for a recording that knows only afterwards how long a
+    // picture was on the screen. A still frame that would grow beyond GIF_MAX_DELAY
+    // keeps the longest delay a frame holds.
+    void retime_last(int delay);
     // Writes the last frame and the end of the file and renames it over path, unless
     // path is a link or anything other than a regular file. False when anything since
     // open could not be written, which removes the temporary and leaves path as it was;

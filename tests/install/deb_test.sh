@@ -64,7 +64,9 @@ for file in /usr/bin/kestrovarinda /usr/bin/kestrovarinda-play /usr/share/applic
   /usr/share/icons/hicolor/16x16/apps/kestrovarinda.png /usr/share/icons/hicolor/256x256/apps/kestrovarinda.png \
   /usr/share/man/man1/kestrovarinda.1.gz /usr/share/man/man1/kestrovarinda-play.1.gz \
   /usr/bin/kestrovarinda-convert /usr/share/man/man1/kestrovarinda-convert.1.gz \
-  /usr/share/doc/kestrovarinda/copyright; do
+  /usr/share/doc/kestrovarinda/copyright /usr/share/doc/kestrovarinda/changelog.Debian.gz \
+  /usr/share/mime/packages/kestrovarinda.xml /usr/share/metainfo/org.example.kestrovarinda.metainfo.xml \
+  /usr/share/kestrovarinda/examples/torus-and-sphere.3d; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 
@@ -116,6 +118,12 @@ for picture in "$work"/run/*.png; do
   pictures=$((pictures + 1))
 done
 [ "$pictures" -eq 7 ] || fail "the torus script gave $pictures pictures, not 7"
+
+# The package's trigger has made the scene file type known.
+if command -v xdg-mime >/dev/null && command -v gio >/dev/null; then
+  type=$(XDG_CURRENT_DESKTOP=GNOME timeout 30 xdg-mime query filetype /usr/share/kestrovarinda/examples/torus-and-sphere.3d)
+  [ "$type" = "application/x-kestrovarinda-scene" ] || fail "once the package is installed, xdg-mime calls the sample scene '$type'"
+fi
 
 apt_get remove --purge kestrovarinda || fail "apt-get could not remove the package: $(tail -n 20 "$work/apt.log")"
 [ -z "$(installed_status)" ] || fail "after apt-get remove, dpkg still knows the package: $(installed_status)"

@@ -65,9 +65,53 @@ for key in Alt+Enter F12 Shift+F12 "Movie Maker"; do
   grep -qF -- "$key" <<<"$program_page" || fail "'$key' is missing from kestrovarinda's manual page"
 done
 
-# ---- The font acknowledgements travel with the program -----------------------------------
-grep -q "originally created by Dr. A. V. Hershey" "$prefix/share/doc/kestrovarinda/copyright" ||
-  fail "share/doc/kestrovarinda/copyright lacks the Hershey fonts' acknowledgement"
+# Each page points at the other two programs.
+for program in kestrovarinda kestrovarinda-play kestrovarinda-convert; do
+  see_also=$(man_text "$man_dir/$program.1.gz" | sed -n '/^SEE ALSO/,/^[A-Z]/p')
+  for other in kestrovarinda kestrovarinda-play kestrovarinda-convert; do
+    [ "$other" = "$program" ] && continue
+    grep -qE -- "(^|[ ,])$other\(1\)" <<<"$see_also" || fail "SEE ALSO of $program(1) leaves out $other(1)"
+  done
+done
+
+# ---- The licence and the fonts' terms travel with the program ----------------------------
+copyright="$prefix/share/doc/kestrovarinda/copyright"
+grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$copyright" ||
+  fail "share/doc/kestrovarinda/copyright is not in the machine-readable format"
+for text in "Copyright: 2026 The Kestrovarinda developers" "License: Expat" "License: public-domain" \
+  "originally created by Dr. A. V. Hershey"; do
+  grep -qF "$text" "$copyright" || fail "share/doc/kestrovarinda/copyright lacks '$text'"
+done
+grep -q "Copyright (c) 2026 The Kestrovarinda developers" "$source/LICENSE" || fail "LICENSE has no copyright notice"
+
+# ---- The scene file type and the AppStream data -------------------------------------------
+grep -qx 'MimeType=application/x-kestrovarinda-scene;' "$entry" || fail "the entry does not open scene files"
+grep -qx 'Exec=kestrovarinda %f' "$entry" || fail "the entry does not pass the file to the program"
+[ -f "$prefix/share/mime/packages/kestrovarinda.xml" ] || fail "the scene file type is not installed"
+metainfo="$prefix/share/metainfo/org.example.kestrovarinda.metainfo.xml"
+[ -f "$metainfo" ] || fail "the AppStream data is not installed"
+if command -v appstreamcli >/dev/null; then
+  timeout 60 appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.log" 2>&1 ||
+    fail "appstreamcli refuses the AppStream data: $(cat "$work/appstream.log")"
+fi
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$prefix/bin/kestrovarinda" --version | sed -n '1s/^kestrovarinda //p')
+[ -n "$version" ] || fail "kestrovarinda --version names no version"
+grep -q '<release version="'"$version"'"' "$metainfo" || fail "the AppStream data has no release $version"
+zcat "$prefix/share/doc/kestrovarinda/changelog.Debian.gz" | head -n 1 | grep -qF "kestrovarinda ($version-" ||
+  fail "the changelog does not begin with version $version"
+[ -s "$prefix/share/kestrovarinda/examples/torus-and-sphere.3d" ] || fail "the sample scene is not installed"
+[ "$(head -c 2 "$prefix/share/kestrovarinda/examples/torus-and-sphere.3d")" = "3D" ] ||
+  fail "the sample scene is not a scene file"
+# GNOME's way of asking (gio) reads the shared-mime-info database of XDG_DATA_DIRS.
+if command -v update-mime-database >/dev/null && command -v xdg-mime >/dev/null && command -v gio >/dev/null; then
+  timeout 60 update-mime-database "$prefix/share/mime" || fail "update-mime-database failed"
+  printf '3D\0\0' >"$work/empty.3d"
+  printf '3D\0\0' >"$work/scene-without-ending"
+  for file in "$work/empty.3d" "$work/scene-without-ending"; do
+    type=$(XDG_DATA_DIRS="$prefix/share" XDG_CURRENT_DESKTOP=GNOME timeout 30 xdg-mime query filetype "$file")
+    [ "$type" = "application/x-kestrovarinda-scene" ] || fail "xdg-mime calls $(basename "$file") '$type'"
+  done
+fi
 
 # ---- The installed player draws ----------------------------------------------------------
 mkdir "$work/run"

@@ -4,18 +4,24 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/png_io.h"
 #include "platform/screen.h"
+#include "platform/gif_writer.h"
 #include "platform/sdl/frame_timing.h"
+#include "platform/sdl/gif_timing.h"
+#include "platform/sdl/picture_folders.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/text_cp437.h"
 #include "platform/sdl/window_layout.h"
+#include "platform/sdl/window_title.h"
 
 namespace fs = std::filesystem;
 
@@ -311,4 +317,105 @@ TEST_F(Screenshot, PlantedLinksArePassedOverAndNeverFollowed) {
 TEST_F(Screenshot, FolderThatCannotTakeOneGivesNoPath) {
     EXPECT_EQ(write_numbered_screenshot(named("missing")), "");
     EXPECT_TRUE(files().empty());
+}
+
+TEST_F(Screenshot, TheFirstFolderThatTakesOneHasItAndEachRefusalSaysWhy) {
+    write_text("blocker", "a file where a folder should be");
+    const std::vector<std::string> folders{named("blocker"), named("pictures/new")};
+    const auto attempt = [](const std::string& f, std::string& why) { return write_numbered_screenshot(f, why); };
+    std::string why;
+    const std::string path = write_in_first_folder(folders, attempt, why);
+    // The pictures folder did not exist: it is made.
+    EXPECT_EQ(path, named("pictures/new") + "/kestrovarinda-0001.png");
+    EXPECT_TRUE(fs::is_regular_file(path));
+
+    EXPECT_EQ(write_in_first_folder({named("blocker"), named("blocker/below")}, attempt, why), "");
+    EXPECT_EQ(why, named("blocker") + ": Not a directory; " + named("blocker/below") + ": Not a directory");
+    EXPECT_EQ(shown_name("./kestrovarinda-0001.png"), "kestrovarinda-0001.png");
+    EXPECT_EQ(shown_name("/home/a/Pictures/kestrovarinda-0001.png"), "/home/a/Pictures/kestrovarinda-0001.png");
+}
+
+// Sets the variables for the scope of one test and puts the old values back.
+class Environment {
+public:
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
+        if (value != nullptr) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~Environment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
+            else unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(Screenshot, ThePicturesFolderFollowsTheUserDirectories) {
+    Environment env;
+    env.set("HOME", folder.c_str());
+    env.set("XDG_CONFIG_HOME", nullptr);
+    env.set("XDG_PICTURES_DIR", nullptr);
+    EXPECT_EQ(pictures_folder(), folder + "/Pictures");
+    fs::create_directories(named(".config"));
+    std::ofstream(named(".config/user-dirs.dirs")) << "# written by xdg-user-dirs-update\n"
+                                                     "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                     "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    EXPECT_EQ(pictures_folder(), folder + "/Bilder");
+    env.set("XDG_PICTURES_DIR", "/srv/shots");
+    EXPECT_EQ(pictures_folder(), "/srv/shots");
+    EXPECT_EQ(picture_folders(), (std::vector<std::string>{".", "/srv/shots"}));
+    env.set("XDG_PICTURES_DIR", "relative");
+    env.set("HOME", nullptr);
+    EXPECT_EQ(pictures_folder(), "");
+    EXPECT_EQ(picture_folders(), (std::vector<std::string>{"."}));
+}
+
+// ---- GIF delays of a window recording ----------------------------------------------------
+
+std::vector<int> delays_for(std::initializer_list<double> milliseconds) {
+    GifFrameTimer timer;
+    std::vector<int> delays;
+    for (const double ms : milliseconds) {
+        delays.push_back(timer.delay_for(std::chrono::duration_cast<TimingClock::duration>(
+            std::chrono::duration<double, std::milli>(ms))));
+    }
+    return delays;
+}
+
+TEST(GifFrameTimer, GivesEachFrameItsTimeOnTheScreen) {
+    EXPECT_EQ(delays_for({500, 80, 1234}), (std::vector<int>{50, 8, 123}));
+    // Thirty frames a second: 3.33 hundredths each, rounded so that three take ten.
+    EXPECT_EQ(delays_for({1000.0 / 30, 1000.0 / 30, 1000.0 / 30, 1000.0 / 30, 1000.0 / 30, 1000.0 / 30}),
+              (std::vector<int>{3, 4, 3, 3, 4, 3}));
+}
+
+TEST(GifFrameTimer, NoFrameIsShorterThanTwoHundredthsAndShortFramesAreNotPaidBack) {
+    // Sixty frames a second cannot be shown faster than fifty.
+    for (const int delay : delays_for({1000.0 / 60, 1000.0 / 60, 1000.0 / 60, 1000.0 / 60})) EXPECT_EQ(delay, 2);
+    EXPECT_EQ(delays_for({0, 5, 0, 700}), (std::vector<int>{2, 2, 2, 70}));
+}
+
+TEST(GifFrameTimer, AVeryLongStillKeepsToTheLongestDelay) {
+    EXPECT_EQ(delays_for({1e9}), (std::vector<int>{GIF_MAX_DELAY}));
+}
+
+// ---- The window's title -------------------------------------------------------------------
+
+TEST(WindowTitle, ShowsANoticeForAFewSecondsOverTheTitleItReplaces) {
+    const TimingClock::time_point t0{};
+    WindowTitle title;
+    EXPECT_EQ(title.at(t0), "Kestrovarinda");
+    title.set_recording(true);
+    EXPECT_EQ(title.at(t0), RECORDING_TITLE);
+    title.show_notice("kestrovarinda-0001.png written", t0);
+    EXPECT_EQ(title.at(t0 + NOTICE_TIME - std::chrono::milliseconds(1)),
+              "Kestrovarinda - kestrovarinda-0001.png written");
+    EXPECT_EQ(title.at(t0 + NOTICE_TIME), RECORDING_TITLE);
+    title.set_recording(false);
+    EXPECT_EQ(title.at(t0 + NOTICE_TIME), "Kestrovarinda");
 }

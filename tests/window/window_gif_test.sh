@@ -61,7 +61,8 @@ for file in "$work/window"/* "$work/window"/.[!.]*; do
 done
 
 # The start-up screen, then one frame for each key.
-frames=$("$gif_frames" "$work/window/kestrovarinda-0001.gif" "$work/first.png" "$work/last.png" 2>"$work/frames.log") ||
+frames=$("$gif_frames" "$work/window/kestrovarinda-0001.gif" "$work/first.png" "$work/last.png" "$work/delays" \
+  2>"$work/frames.log") ||
   fail "kestrovarinda-0001.gif cannot be read: $(cat "$work/frames.log")"
 [ "$frames" = "640 480 $((${#window_keys[@]} + 1))" ] ||
   fail "kestrovarinda-0001.gif has width, height and frames '$frames', not '640 480 $((${#window_keys[@]} + 1))'"
@@ -70,10 +71,17 @@ frames=$("$gif_frames" "$work/window/kestrovarinda-0001.gif" "$work/first.png" "
 "$compare" "$work/last.png" "$work/player/keys.png" >"$work/compare.log" ||
   fail "the recording does not end with the screen after '$script_keys'"
 
-frames=$("$gif_frames" "$work/window/kestrovarinda-0002.gif" "$work/first.png" "$work/last.png" 2>"$work/frames.log") ||
+# Each frame lasts as long as it was on the screen, and never under two hundredths.
+awk '$1 < 2 { bad = 1 } END { exit bad }' "$work/delays" ||
+  fail "kestrovarinda-0001.gif has frames under two hundredths: $(tr '\n' ' ' <"$work/delays")"
+
+frames=$("$gif_frames" "$work/window/kestrovarinda-0002.gif" "$work/first.png" "$work/last.png" "$work/delays" \
+  2>"$work/frames.log") ||
   fail "kestrovarinda-0002.gif cannot be read: $(cat "$work/frames.log")"
 [ "$frames" = "640 480 1" ] || fail "kestrovarinda-0002.gif has width, height and frames '$frames', not '640 480 1'"
 "$compare" "$work/first.png" "$work/player/keys.png" >"$work/compare.log" ||
   fail "the second recording does not hold the screen it was made of"
+# Half a second passed between the two Shift+F12: the one frame shows about that long.
+[ "$(cat "$work/delays")" -ge 40 ] || fail "the still recording's frame lasts $(cat "$work/delays") hundredths, not about 50"
 
 end_passed

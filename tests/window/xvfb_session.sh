@@ -21,6 +21,9 @@ session_started=$SECONDS
 # program with a window.
 window_asan_options="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 work=$(mktemp -d "${TMPDIR:-/tmp}/kv-$test_name.XXXXXX")
+# What the program keeps for the user (an unsaved scene, pictures it could not put in
+# its folder) stays in the test's own folder, never in the home of whoever runs it.
+export XDG_STATE_HOME="$work/state" XDG_PICTURES_DIR="$work/pictures"
 xvfb_pid=""
 window_pid=""
 window=""
@@ -116,6 +119,8 @@ find_window() {
   [ -n "$window" ]
 }
 
+take_focus() { timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null; }
+
 # start_window FOLDER LOG COMMAND...: runs the command in FOLDER with its output in LOG,
 # waits for its window and gives it the keyboard focus.
 start_window() {
@@ -126,7 +131,8 @@ start_window() {
   window_pid=$!
   window=""
   wait_until 30 find_window || fail "no window named Kestrovarinda appeared"
-  timeout 10 xdotool windowfocus --sync "$window" || fail "the window did not take the focus"
+  # A window that is still being mapped (or placed) refuses the focus: asked again.
+  wait_until 20 take_focus || fail "the window did not take the focus"
 }
 
 # Closes the window as a window manager's close button does; the program must end with

@@ -20,6 +20,12 @@
 #include "play/script.h"
 #include "play/state_json.h"
 
+#ifndef KV_VERSION
+#define KV_VERSION "unknown"
+#endif
+
+const char* const PLAY_VERSION_TEXT = "kestrovarinda-play " KV_VERSION "\n";
+
 const char* const PLAY_USAGE =
     "usage: kestrovarinda-play [--keys FILE | --script TEXT] [--heap BYTES] [--final FILE.png]\n"
     "                          [--gif FILE.gif [--gif-delay CENTISECONDS]]\n"
@@ -32,6 +38,8 @@ const char* const PLAY_USAGE =
     "  --gif FILE      record the run as an animated GIF: the screen at each keyboard\n"
     "                  wait or poll, shown for one delay\n"
     "  --gif-delay N   show each frame N hundredths of a second (1 to 65535, default 8)\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
     "\n"
     "Script tokens, separated by white space; '#' starts a comment outside quotes:\n"
     "  Enter Esc Up Down Left Right Backspace Tab Space Home End PgUp PgDn Ins Del F1..F10\n"
@@ -261,6 +269,7 @@ ArgsResult parse_play_arguments(int argc, const char* const* argv, PlayOptions& 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return ArgsResult::Help;
+        if (arg == "--version") return ArgsResult::Version;
         if (!takes_value(arg)) {
             message = (arg.rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") + arg + "'";
             return ArgsResult::Error;

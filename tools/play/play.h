@@ -37,10 +37,12 @@ inline constexpr int PLAY_BAD_INPUT = 2;  // bad options or a malformed script
 // process.
 int play_run(const PlayOptions& options);
 
-enum class ArgsResult { Run, Help, Error };
+enum class ArgsResult { Run, Help, Version, Error };
 
 // The command line: [--keys FILE | --script TEXT] [--heap BYTES] [--final FILE.png]
 // [--gif FILE.gif [--gif-delay CENTISECONDS]]. On Error, message says why.
 ArgsResult parse_play_arguments(int argc, const char* const* argv, PlayOptions& options,
                                 std::string& message);
 extern const char* const PLAY_USAGE;
+// "kestrovarinda-play VERSION", as --version prints it.
+extern const char* const PLAY_VERSION_TEXT;

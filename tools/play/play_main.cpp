@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
     case ArgsResult::Help:
         std::fputs(PLAY_USAGE, stdout);
         return 0;
+    case ArgsResult::Version:
+        std::fputs(PLAY_VERSION_TEXT, stdout);
+        return 0;
     case ArgsResult::Error:
         std::fprintf(stderr, "kestrovarinda-play: %s (see kestrovarinda-play --help)\n", message.c_str());
         return PLAY_BAD_INPUT;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "platform/png_io.h"
 #include "platform/safe_file.h"
@@ -35,20 +36,33 @@ Claim claim(const std::string& path) {
 
 }  // namespace
 
-std::string claim_numbered_file(const std::string& folder, const char* extension) {
+std::string claim_numbered_file(const std::string& folder, const char* extension, std::string& why) {
     for (int number = 1; number <= MAX_NUMBER; ++number) {
-        const std::string path = numbered_name(folder, number, extension);
+        std::string path = numbered_name(folder, number, extension);
         const Claim result = claim(path);
         if (result == Claim::Exists) continue;
-        return result == Claim::Taken ? path : "";
+        if (result == Claim::Taken) return path;
+        why = file_error_text(errno);
+        return "";
     }
+    why = "every number up to " + std::to_string(MAX_NUMBER) + " is taken";
+    return "";
+}
+
+std::string claim_numbered_file(const std::string& folder, const char* extension) {
+    std::string why;
+    return claim_numbered_file(folder, extension, why);
+}
+
+std::string write_numbered_screenshot(const std::string& folder, std::string& why) {
+    std::string path = claim_numbered_file(folder, ".png", why);
+    if (path.empty()) return "";
+    if (png_write_screen(path, why)) return path;
+    std::remove(path.c_str());
     return "";
 }
 
 std::string write_numbered_screenshot(const std::string& folder) {
-    const std::string path = claim_numbered_file(folder, ".png");
-    if (path.empty()) return "";
-    if (png_write_screen(path)) return path;
-    std::remove(path.c_str());
-    return "";
+    std::string why;
+    return write_numbered_screenshot(folder, why);
 }

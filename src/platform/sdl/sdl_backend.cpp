@@ -3,9 +3,11 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/exit.h"
@@ -22,6 +24,7 @@ constexpr int WAIT_SLICE_MS = 250;
 
 std::optional<TimingClock::time_point> opened_at;
 FramePacer pacer;
+std::function<void()> start_up_action;
 
 void open() {
     if (!video_open()) program_exit(1);
@@ -40,6 +43,14 @@ void require_window() {
     if (!video_is_open()) throw std::logic_error("the keyboard is read with no window open");
 }
 
+// The action may wait for keys itself (a message box): it is taken out first.
+void run_start_up_action() {
+    if (!start_up_action) return;
+    const std::function<void()> action = std::move(start_up_action);
+    start_up_action = nullptr;
+    action();
+}
+
 // Handles the events already waiting, up to the first that queues a key, so that a
 // key typed ahead (or a screenshot asked for after it) comes in its turn.
 // True when a key is queued.
@@ -53,12 +64,16 @@ bool take_waiting_events() {
 // shown when the program really has to wait, and again whenever the window asks.
 void wait_key() {
     require_window();
+    run_start_up_action();
     gif_recording_capture();
     if (take_waiting_events()) return;
     video_present();
     while (kbd_queue_empty()) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, WAIT_SLICE_MS) == 0) continue;
+        if (SDL_WaitEventTimeout(&event, WAIT_SLICE_MS) == 0) {
+            video_refresh_title();
+            continue;
+        }
         if (handle_event(event) == EventEffect::Redraw) video_present();
     }
 }
@@ -75,6 +90,7 @@ void present_paced() {
 
 void poll_key() {
     require_window();
+    run_start_up_action();
     gif_recording_capture();
     // Pumping keeps the window answering even while keys wait unread in the queue.
     SDL_PumpEvents();
@@ -88,4 +104,8 @@ const Backend sdl_functions = {open, close, wait_key, poll_key, ticks};
 
 }  // namespace
 
-void sdl_backend_install() { backend_install(&sdl_functions); }
+void sdl_backend_install(const WindowSetup& setup, std::function<void()> after_start_up) {
+    video_set_up(setup);
+    start_up_action = std::move(after_start_up);
+    backend_install(&sdl_functions);
+}

@@ -8,6 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "platform/sdl/gif_recording.h"
+#include "platform/sdl/picture_folders.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/text_cp437.h"
@@ -54,12 +55,21 @@ constexpr KeypadCode KEYPAD_KEYS[] = {
 
 bool is_enter(SDL_Keycode key) { return key == SDLK_RETURN || key == SDLK_KP_ENTER; }
 
+// Into the current folder, or the pictures folder where the current one takes no file;
+// the title tells as well, for a program started from a desktop menu.
 void take_screenshot() {
-    const std::string path = write_numbered_screenshot(".");
+    std::string why;
+    const std::string path = write_in_first_folder(
+        picture_folders(), [](const std::string& folder, std::string& reason) {
+            return write_numbered_screenshot(folder, reason);
+        },
+        why);
     if (path.empty()) {
-        std::fprintf(stderr, "kestrovarinda: the screenshot could not be written here\n");
+        std::fprintf(stderr, "kestrovarinda: the screenshot could not be written (%s)\n", why.c_str());
+        video_show_notice("screenshot not written: " + why);
     } else {
         std::fprintf(stderr, "kestrovarinda: screenshot written to %s\n", path.c_str());
+        video_show_notice("screenshot " + shown_name(path));
     }
 }
 

@@ -8,12 +8,13 @@
 
 #include "platform/palette.h"
 #include "platform/screen.h"
+#include "platform/sdl/window_icon.h"
 #include "platform/sdl/window_layout.h"
+#include "platform/sdl/window_manager.h"
+#include "platform/sdl/window_title.h"
 
 namespace {
 
-constexpr const char* WINDOW_TITLE = "Kestrovarinda";
-constexpr const char* RECORDING_TITLE = "Kestrovarinda - recording a GIF (Shift+F12 stops)";
 constexpr int DEFAULT_REFRESH_HZ = 60;
 
 struct Video {
@@ -22,9 +23,18 @@ struct Video {
     SDL_Texture* texture = nullptr;
     bool vsync = false;
     int refresh_hz = DEFAULT_REFRESH_HZ;
+    // Full screen made by moving and sizing the window, and the place it came from.
+    bool full_by_hand = false;
+    SDL_Rect windowed{};
+    // --fullscreen: the switch waits for the first picture, when the window is shown
+    // and settled, and then goes as Alt+Enter's does.
+    bool fullscreen_due = false;
 };
 
 Video video;
+WindowSetup setup;
+WindowTitle title;
+std::string shown_title = WINDOW_TITLE;
 
 void report_failure(const char* what) {
     std::fprintf(stderr,
@@ -71,14 +81,61 @@ bool create_renderer() {
     return true;
 }
 
+// With no window manager to act on SDL's request, SDL takes the window for as large as
+// the display while it stays as it was: the picture would be placed for a size it does
+// not have. So the window itself is moved over the whole display, and back.
+void set_fullscreen_by_hand(bool full) {
+    SDL_Window* window = video.window;
+    if (full) {
+        SDL_Rect bounds;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+        SDL_GetWindowPosition(window, &video.windowed.x, &video.windowed.y);
+        SDL_GetWindowSize(window, &video.windowed.w, &video.windowed.h);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, bounds.x, bounds.y);
+        SDL_SetWindowSize(window, bounds.w, bounds.h);
+    } else {
+        SDL_SetWindowSize(window, video.windowed.w, video.windowed.h);
+        SDL_SetWindowPosition(window, video.windowed.x, video.windowed.y);
+        SDL_SetWindowBordered(window, SDL_TRUE);
+    }
+    video.full_by_hand = full;
+}
+
+bool is_fullscreen() {
+    return video.full_by_hand || (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+// A full screen made by hand is also left by hand, whatever runs on the display now.
+void switch_fullscreen() {
+    const bool full = is_fullscreen();
+    if (video.full_by_hand || !window_manager_present(video.window)) {
+        set_fullscreen_by_hand(!full);
+    } else {
+        SDL_SetWindowFullscreen(video.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+}
+
+void set_window_icon() {
+    // SDL only reads the pixels, which stay in the program's constant data.
+    void* pixels = const_cast<unsigned char*>(WINDOW_ICON_RGBA);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, WINDOW_ICON_SIZE, WINDOW_ICON_SIZE, 32,
+                                                           WINDOW_ICON_SIZE * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) return;
+    SDL_SetWindowIcon(video.window, icon);
+    SDL_FreeSurface(icon);
+}
+
 // Creates the window, its renderer and the texture; names the part that failed, or
 // gives nullptr when all is well.
 const char* create_window() {
-    const int scale = opening_scale();
+    const int scale = setup.scale > 0 ? setup.scale : opening_scale();
     video.window = SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     SCREEN_WIDTH * scale, SCREEN_HEIGHT * scale,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (video.window == nullptr) return "creating the window";
+    set_window_icon();
     if (!create_renderer()) return "creating the renderer";
     video.texture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888,
                                       SDL_TEXTUREACCESS_STREAMING, SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -108,6 +165,7 @@ void upload_screen() {
 
 bool video_open() {
     if (video_is_open()) return true;
+    handle_display_errors(setup.display_lost);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         report_failure("starting the video");
         video_close();
@@ -125,14 +183,18 @@ bool video_open() {
         return false;
     }
     SDL_StartTextInput();
+    video.fullscreen_due = setup.fullscreen;
     return true;
 }
+
+void video_set_up(const WindowSetup& wanted) { setup = wanted; }
 
 void video_close() {
     if (video.texture != nullptr) SDL_DestroyTexture(video.texture);
     if (video.renderer != nullptr) SDL_DestroyRenderer(video.renderer);
     if (video.window != nullptr) SDL_DestroyWindow(video.window);
     video = Video{};
+    shown_title = WINDOW_TITLE;
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_Quit();
 }
 
@@ -140,6 +202,11 @@ bool video_is_open() { return video.texture != nullptr; }
 
 void video_present() {
     if (!video_is_open()) return;
+    video_refresh_title();
+    if (video.fullscreen_due) {
+        video.fullscreen_due = false;
+        video_toggle_fullscreen();
+    }
     upload_screen();
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(video.renderer, &width, &height);
@@ -156,14 +223,26 @@ void video_present() {
 
 void video_toggle_fullscreen() {
     if (!video_is_open()) return;
-    const bool full = (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(video.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    switch_fullscreen();
     video.refresh_hz = display_refresh_hz();
 }
 
 void video_show_recording(bool recording) {
+    title.set_recording(recording);
+    video_refresh_title();
+}
+
+void video_show_notice(const std::string& text) {
+    title.show_notice(text, TimingClock::now());
+    video_refresh_title();
+}
+
+void video_refresh_title() {
     if (video.window == nullptr) return;
-    SDL_SetWindowTitle(video.window, recording ? RECORDING_TITLE : WINDOW_TITLE);
+    const std::string now = title.at(TimingClock::now());
+    if (now == shown_title) return;
+    shown_title = now;
+    SDL_SetWindowTitle(video.window, now.c_str());
 }
 
 bool video_has_vsync() { return video.vsync; }

@@ -1,0 +1,11 @@
+// Making the folders a file goes into.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// Creates the folder and those above it that are missing, each with the mode (less the
+// umask). True when the folder is there afterwards; false with errno set when one could
+// not be made.
+bool make_folders(const std::string& path, mode_t mode);

@@ -1,0 +1,71 @@
+// The pictures folder as the XDG user directories describe it.
+#include "platform/sdl/picture_folders.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/folders.h"
+#include "platform/safe_file.h"
+
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// XDG_PICTURES_DIR="$HOME/Pictures" or an absolute path, as xdg-user-dirs writes it.
+std::string from_user_dirs(const std::string& home) {
+    std::string config = environment("XDG_CONFIG_HOME");
+    if (config.empty() || config[0] != '/') config = home.empty() ? "" : home + "/.config";
+    if (config.empty()) return "";
+    std::ifstream file(config + "/user-dirs.dirs");
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    for (std::string line; std::getline(file, line);) {
+        if (line.compare(0, key.size(), key) != 0 || line.back() != '"') continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.compare(0, 5, "$HOME") == 0) value = home.empty() ? "" : home + value.substr(5);
+        if (!value.empty() && value[0] == '/') return value;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string pictures_folder() {
+    std::string named = environment("XDG_PICTURES_DIR");
+    if (!named.empty() && named[0] == '/') return named;
+    const std::string home = environment("HOME");
+    std::string listed = from_user_dirs(home);
+    if (!listed.empty()) return listed;
+    return home.empty() ? "" : home + "/Pictures";
+}
+
+std::vector<std::string> picture_folders() {
+    std::vector<std::string> folders{"."};
+    const std::string pictures = pictures_folder();
+    if (!pictures.empty()) folders.push_back(pictures);
+    return folders;
+}
+
+std::string write_in_first_folder(const std::vector<std::string>& folders,
+                                  const std::function<std::string(const std::string&, std::string&)>& attempt,
+                                  std::string& why) {
+    why.clear();
+    for (const std::string& folder : folders) {
+        std::string reason;
+        std::string path;
+        if (!make_folders(folder, 0755)) {
+            reason = file_error_text(errno);
+        } else {
+            path = attempt(folder, reason);
+            if (!path.empty()) return path;
+        }
+        if (!why.empty()) why += "; ";
+        why += folder + ": " + reason;
+    }
+    return "";
+}
+
+std::string shown_name(const std::string& path) { return path.compare(0, 2, "./") == 0 ? path.substr(2) : path; }
