@@ -94,7 +94,7 @@ if command -v appstreamcli >/dev/null; then
   timeout 60 appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.log" 2>&1 ||
     fail "appstreamcli refuses the AppStream data: $(cat "$work/appstream.log")"
 fi
-version=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$prefix/bin/kestrovarinda" --version | sed -n '1s/^kestrovarinda //p')
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "${emulator[@]}" "$prefix/bin/kestrovarinda" --version | sed -n '1s/^kestrovarinda //p')
 [ -n "$version" ] || fail "kestrovarinda --version names no version"
 grep -q '<release version="'"$version"'"' "$metainfo" || fail "the AppStream data has no release $version"
 zcat "$prefix/share/doc/kestrovarinda/changelog.Debian.gz" | head -n 1 | grep -qF "kestrovarinda ($version-" ||
