@@ -74,8 +74,8 @@ void frame(benchmark::State& state, RenderMode mode, char axis, void (*build_sce
     render_scene();
     const GuardCounts before = guard_counts;
     for (auto _ : state) {
-        if (pipeline == Pipeline::Fast) rotate_all(axis);
-        else reference_rotate_all(axis);
+        if (pipeline == Pipeline::Fast) rotate_all(axis, rotation_step());
+        else reference_rotate_all(axis, rotation_step());
         if (axis != 'z') render_state.view.resort = 1;
         if (pipeline == Pipeline::Fast) render_scene();
         else reference_render_scene();
@@ -114,7 +114,7 @@ std::vector<std::vector<RecordedFace>> record_sphere_faces() {
     render_scene();
     std::vector<std::vector<RecordedFace>> frames(64);
     for (std::vector<RecordedFace>& faces : frames) {
-        rotate_all('x');
+        rotate_all('x', rotation_step());
         render_state.view.resort = 1;
         render_scene();
         const Body* bodies = scene_state.table.bodies;

@@ -76,12 +76,12 @@ TEST_F(Pipeline, DepthListIsRebuiltOnlyWhenResortIsSet) {
     EXPECT_EQ(render_state.view.resort, 0);
     render_state.view.scale = 2.0f;
     render_scene();
-    rotate_all('z');
+    rotate_all('z', rotation_step());
     render_scene();
     set_mode(RenderMode::WireFrame);
     render_scene();
     EXPECT_EQ(render_state.sort_rebuilds, 1u);
-    rotate_all('x');
+    rotate_all('x', rotation_step());
     render_state.view.resort = 1;
     render_scene();
     EXPECT_EQ(render_state.sort_rebuilds, 2u);
@@ -150,8 +150,8 @@ TEST_F(Pipeline, ModesDrawTheEdgesTheyPromise) {
     Body& cube = add(make_cube(Vertex{0, 0, 0}, 2.0f));
     render_state.view.cos_angle = 0.8f;
     render_state.view.sin_angle = 0.6f;
-    rotate_body(cube, 'x');
-    rotate_body(cube, 'y');
+    rotate_body(cube, 'x', rotation_step());
+    rotate_body(cube, 'y', rotation_step());
     int lit[6] = {};
     for (int m = 0; m <= 5; ++m) {
         set_mode(static_cast<RenderMode>(m));

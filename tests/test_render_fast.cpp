@@ -406,7 +406,7 @@ TEST_F(FastPipeline, RandomScenesInEveryModeGiveThePlainPictures) {
             for (int frame = 0; frame < 8; ++frame) {
                 view.mode = static_cast<RenderMode>(rng() % 6);
                 if (rng() % 3 != 0) view.resort = 1;
-                if (frame % 3 == 2) rotate_all("xyzr"[rng() % 4]);
+                if (frame % 3 == 2) rotate_all("xyzr"[rng() % 4], rotation_step());
                 const std::string diff = render_both();
                 ASSERT_EQ(diff, "") << "scene " << scene << " frame " << frame << " mode " << static_cast<int>(view.mode);
             }
@@ -460,7 +460,7 @@ TEST_F(FastPipeline, ClearingWhatTheLastFrameDrewGivesTheWholeClear) {
         for (int frame = 0; frame < 12; ++frame) {
             view.mode = static_cast<RenderMode>(rng() % 6);
             if (rng() % 2 != 0) view.resort = 1;
-            rotate_all("xyzr"[rng() % 4]);
+            rotate_all("xyzr"[rng() % 4], rotation_step());
             // Between frames, now and then, what else changes the work area's pixels.
             const int16_t x = static_cast<int16_t>(rng() % 640), y = static_cast<int16_t>(rng() % 480);
             switch (rng() % 10) {
@@ -494,7 +494,7 @@ TEST_F(FastPipeline, TheBenchmarkSpheresGiveThePlainPictures) {
         for (int m = 0; m < 6; ++m) {
             render_state.view.mode = static_cast<RenderMode>(m);
             for (char axis : {'x', 'z'}) {
-                rotate_all(axis);
+                rotate_all(axis, rotation_step());
                 if (axis == 'x') render_state.view.resort = 1;
                 ASSERT_EQ(render_both(), "") << "mode " << m << " axis " << axis;
             }
@@ -592,7 +592,7 @@ TEST_F(FastPipeline, RotationsAreBitForBitTheExtendedOnes) {
     // (-2^-30, 1.5), with the three products summed.
     render_state.view.cos_angle = c;
     render_state.view.sin_angle = s;
-    const Matrix3 m = build_axis_matrix(Vertex{0, 0, 0});
+    const Matrix3 m = build_axis_matrix(Vertex{0, 0, 0}, render_state.view.cos_angle, render_state.view.sin_angle);
     const Vertex row_tie{-0x1p-30f, 1.5f, 0.0f};
     const double row_naive = (static_cast<double>(m.m[1][0]) * row_tie.x + static_cast<double>(m.m[1][1]) * row_tie.y) + 0.0;
     const long double row_extended = static_cast<long double>(m.m[1][0]) * row_tie.x + static_cast<long double>(m.m[1][1]) * row_tie.y;
@@ -617,10 +617,10 @@ TEST_F(FastPipeline, RotationsAreBitForBitTheExtendedOnes) {
             render_state.view.axis = axis;
             for (char code : {'x', 'y', 'z', 'r', 'q'}) {
                 std::copy(start.begin(), start.end(), b.vertices);
-                reference_rotate_all(code);
+                reference_rotate_all(code, rotation_step());
                 const std::vector<Vertex> expected(b.vertices, b.vertices + b.vertex_count);
                 std::copy(start.begin(), start.end(), b.vertices);
-                rotate_all(code);
+                rotate_all(code, rotation_step());
                 for (int32_t i = 0; i < b.vertex_count; ++i) {
                     ASSERT_TRUE(same_bits(b.vertices[i], expected[i])) << "code " << code << " vertex " << i;
                 }

@@ -19,7 +19,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame.h"
 #include "ui/menu.h"
-#include "ui/setup_about.h"
+#include "app/setup_about.h"
 #include "ui/ui_state.h"
 
 namespace {

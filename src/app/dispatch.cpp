@@ -1,9 +1,9 @@
 // The one place where a menu choice becomes a command.
 #include "app/main_loop.h"
 #include "app/view_commands.h"
-#include "io/file_commands.h"
-#include "scene/object_commands.h"
-#include "ui/setup_about.h"
+#include "app/file_commands.h"
+#include "app/object_commands.h"
+#include "app/setup_about.h"
 
 namespace {
 

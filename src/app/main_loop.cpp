@@ -27,7 +27,7 @@ void program_main() {
     draw_menu_bar();
     view_defaults();
     for (;;) {
-        menu_loop();
+        menu_loop(dispatch_command);
         redraw_after_menu();
     }
 }

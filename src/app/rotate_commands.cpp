@@ -28,7 +28,7 @@ void rotate_command(int16_t item) {
         render_state.view.axis = *pick_point(&origin, 1);
         show_idle_status();
     }
-    rotate_all(axis_codes[item]);
+    rotate_all(axis_codes[item], rotation_step());
     if (changes_depth_order(axis_codes[item])) render_state.view.resort = 1;
     render_scene();
 }
@@ -37,7 +37,7 @@ void movie_maker() {
     int code = 'x';
     show_prompt(MOVIE_MAKER_PROMPT);
     while (code != ';') {
-        rotate_all(static_cast<char>(code));
+        rotate_all(static_cast<char>(code), rotation_step());
         if (changes_depth_order(code)) render_state.view.resort = 1;
         render_scene();
         // Setting bit 0x20 folds capitals to lower case and turns Esc (27) into ';'.

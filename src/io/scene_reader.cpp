@@ -7,7 +7,6 @@
 
 #include "io/scene_codec.h"
 #include "scene/body_store.h"
-#include "scene/object_commands.h"
 #include "ui/dialogs.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "platform/heap.h"
-#include "render/exact_round.h"
+#include "scene/exact_round.h"
 #include "render/face.h"
 #include "render/render.h"
 #include "render/view.h"

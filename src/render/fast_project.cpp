@@ -17,7 +17,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "render/exact_round.h"
+#include "scene/exact_round.h"
 #include "render/fast_geometry.h"
 #include "render/view.h"
 

@@ -125,16 +125,16 @@ void reference_render_scene() {
     draw_render_time(clock_ticks() - t0);
 }
 
-void reference_rotate_all(char code) {
+void reference_rotate_all(char code, const RotationStep& step) {
     BodyTable& table = scene_state.table;
     for (int16_t j = 0; j < table.body_count; ++j) {
         Body& body = table.bodies[j];
-        void (*turn)(Vertex&) = code == 'x' ? rotate_vertex_x : code == 'y' ? rotate_vertex_y
-                              : code == 'z' ? rotate_vertex_z : nullptr;
+        void (*turn)(Vertex&, float, float) = code == 'x' ? rotate_vertex_x : code == 'y' ? rotate_vertex_y
+                                            : code == 'z' ? rotate_vertex_z : nullptr;
         if (turn != nullptr) {
-            for (int32_t i = 0; i < body.vertex_count; ++i) turn(body.vertices[i]);
+            for (int32_t i = 0; i < body.vertex_count; ++i) turn(body.vertices[i], step.cos_angle, step.sin_angle);
         } else if (code == 'r') {
-            const Matrix3 m = build_axis_matrix(render_state.view.axis);
+            const Matrix3 m = build_axis_matrix(step.axis, step.cos_angle, step.sin_angle);
             for (int32_t i = 0; i < body.vertex_count; ++i) apply_matrix(body.vertices[i], m);
         }
     }

@@ -3,8 +3,10 @@
 // yardstick of the fast pipeline in render.cpp, which must give the same pictures.
 #pragma once
 
+#include "scene/transform.h"
+
 // The same contract as render_scene().
 void reference_render_scene();
 
-// The same contract as rotate_all(code), one vertex at a time in extended precision.
-void reference_rotate_all(char code);
+// The same contract as rotate_all(code, step), one vertex at a time in extended precision.
+void reference_rotate_all(char code, const RotationStep& step);

@@ -60,6 +60,11 @@ ScreenPoint project_parallel(const Vertex& v) {
     return ScreenPoint{to_screen_coordinate(sx), to_screen_coordinate(sy)};
 }
 
+RotationStep rotation_step() {
+    const ViewParams& v = render_state.view;
+    return RotationStep{v.cos_angle, v.sin_angle, v.axis};
+}
+
 void project_body(Body& body) {
     const bool perspective = render_state.view.projection == 0;
     for (int32_t i = 0; i < body.vertex_count; ++i) {

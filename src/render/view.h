@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "scene/body_store.h"
+#include "scene/transform.h"
 
 enum class RenderMode : uint8_t {
     Color = 0,
@@ -52,6 +53,9 @@ ScreenPoint screen_centre();
 ScreenPoint project_perspective(const Vertex& v);
 ScreenPoint project_parallel(const Vertex& v);
 void project_body(Body& body);
+
+// The view's rotation step and drawn axis, for the turns of the scene.
+RotationStep rotation_step();
 
 // Truncates toward zero into the 16-bit range, saturating; NaN becomes OFF_SCREEN.
 int16_t to_screen_coordinate(long double value);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "app/main_loop.h"
 #include "gfx/gfx.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
@@ -102,7 +101,7 @@ void switch_pulldown(int step, int16_t& k) {
 }
 
 // The pull-down state; returns when Esc closes the pull-down.
-void pulldown_loop() {
+void pulldown_loop(MenuCommand run) {
     int16_t& c = ui_state.current_menu;
     int16_t k = 0;
     open_pulldown(c);
@@ -115,7 +114,7 @@ void pulldown_loop() {
         }
         if (key == KEY_ENTER) {
             close_pulldown(c);
-            dispatch_command(c, k);
+            run(c, k);
             open_pulldown(c);
             highlight_item(c, k);
         } else if (key == KEY_EXTENDED) {
@@ -134,7 +133,7 @@ void pulldown_loop() {
 
 }  // namespace
 
-void menu_loop() {
+void menu_loop(MenuCommand run) {
     int16_t& c = ui_state.current_menu;
     select_title(c);
     for (;;) {
@@ -144,7 +143,7 @@ void menu_loop() {
             return;
         }
         if (key == KEY_ENTER) {
-            pulldown_loop();
+            pulldown_loop(run);
         } else if (key == KEY_EXTENDED) {
             const int scan = kbd_read();
             if (scan == SCAN_RIGHT || scan == SCAN_LEFT) {

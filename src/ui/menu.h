@@ -25,8 +25,11 @@ void init_menu_table(MenuTable& table);
 
 // Lays out and draws the menu bar at the top of the work area and moves the top down.
 void draw_menu_bar();
-// Runs the menus until Esc is pressed on the bar.
-void menu_loop();
+// Runs item of menu (1 to MENU_COUNT), chosen with Enter in its pull-down.
+using MenuCommand = void (*)(int16_t menu, int16_t item);
+
+// Runs the menus until Esc is pressed on the bar, handing each chosen item to run.
+void menu_loop(MenuCommand run);
 
 void select_title(int16_t m);
 void unselect_title(int16_t m);

@@ -1,5 +1,5 @@
 // The File menu: loading and saving scene files, and the way out of the program.
-#include "io/file_commands.h"
+#include "app/file_commands.h"
 
 #include "gfx/gfx.h"
 #include "io/scene_reader.h"

@@ -1,5 +1,5 @@
 // The Object menu: picks and counts for the five primitives, and REMOVE OBJECT.
-#include "scene/object_commands.h"
+#include "app/object_commands.h"
 
 #include "input/cursor.h"
 #include "render/render.h"
