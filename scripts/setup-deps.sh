@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   console-setup-linux hershey-fonts-data
   xvfb xdotool x11-utils
+  libsimde-dev  # the lane operations on processors other than x86-64
   libgif-dev desktop-file-utils man-db groff-base dpkg-dev file
   assimp-utils admesh
   clang libclang-rt-14-dev  # the fuzz target: clang++ -fsanitize=fuzzer needs the libFuzzer runtime

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include <emmintrin.h>
-
+#include "platform/lanes.h"
 #include "platform/screen.h"
 
 // The corners of one face on the screen, in drawing order.

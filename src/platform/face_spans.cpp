@@ -17,9 +17,6 @@
 // floor found by a multiplication that is exact for numbers of the screen's size.
 #include "platform/face_spans.h"
 
-#include <emmintrin.h>
-#include <smmintrin.h>
-
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -28,6 +25,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/lanes.h"
 #include "platform/raster.h"
 #include "platform/screen.h"
 
@@ -62,6 +60,7 @@ constexpr bool WIDE = false;
 #include "platform/face_spans_kernels.inc"
 }  // namespace baseline
 
+#if KV_LANES_X86
 // Only the vector encodings and the bit instructions: no fused multiply-add, whose
 // single rounding the exactness arguments do not allow (nor does -ffp-contract=off).
 #if defined(__clang__)
@@ -79,6 +78,7 @@ constexpr bool WIDE = true;
 #else
 #pragma GCC pop_options
 #endif
+#endif
 
 struct Kernels {
     void (*fill)(__m128i corners, int n, int ymin, int ymax);
@@ -86,12 +86,20 @@ struct Kernels {
 };
 
 constexpr Kernels baseline_kernels{baseline::fill_face_spans, baseline::outline_face_lines};
+
+#if KV_LANES_X86
 constexpr Kernels wide_kernels{wide::fill_face_spans, wide::outline_face_lines};
 
 bool wide_available() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 && __builtin_cpu_supports("bmi2") != 0;
 }
+#else
+// Other processors build the baseline kernels alone, with their own vector unit.
+constexpr Kernels wide_kernels = baseline_kernels;
+
+bool wide_available() { return false; }
+#endif
 
 // The baseline until the program's start-up has asked the processor.
 const Kernels* kernels = &baseline_kernels;

@@ -1,9 +1,8 @@
 // Saving screen rectangles into buffers and putting them back.
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "platform/lanes.h"
 #include "platform/screen.h"
 
 namespace {

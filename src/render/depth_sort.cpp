@@ -7,13 +7,13 @@
 // that key is then the stable sort with compare_depth, tie for tie.
 #include "render/depth_sort.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+#include "platform/lanes.h"
 
 namespace {
 

@@ -11,17 +11,16 @@
 // - The product of two floats is exact in double (48 significant bits).
 #include "render/fast_geometry.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/heap.h"
-#include "scene/exact_round.h"
+#include "platform/lanes.h"
 #include "render/face.h"
 #include "render/render.h"
 #include "render/view.h"
+#include "scene/exact_round.h"
 
 GuardCounts guard_counts;
 

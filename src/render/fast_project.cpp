@@ -12,14 +12,13 @@
 // and the two values of s lie within about 6 2^-53 (|q| + |s|) of each other, q being
 // the offset from the centre. truncated_coordinate takes the double when no integer
 // lies within 2^-49 (|q| + |s|) of it. Infinities and NaN fail that test.
-#include <emmintrin.h>
-
 #include <cmath>
 #include <cstdint>
 
-#include "scene/exact_round.h"
+#include "platform/lanes.h"
 #include "render/fast_geometry.h"
 #include "render/view.h"
+#include "scene/exact_round.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 // Body transforms: rotation, scaling and translation of every vertex.
 #include "scene/transform.h"
 
-#include <emmintrin.h>
-
 #include <cmath>
 
+#include "platform/lanes.h"
 #include "scene/exact_round.h"
 #include "scene/vector.h"
 
