@@ -15,7 +15,7 @@
 #include "render/fast_geometry.h"
 #include "render/reference_render.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/generators.h"
 #include "scene/transform.h"
 #include "ui/frame.h"
@@ -72,11 +72,11 @@ void frame(benchmark::State& state, RenderMode mode, char axis, void (*build_sce
     build_scene();
     render_state.view.mode = mode;
     render_scene();
-    const GuardCounts before = guard_counts;
+    const GuardCounts before = render_state.guards;
     for (auto _ : state) {
         if (pipeline == Pipeline::Fast) rotate_all(axis, rotation_step());
         else reference_rotate_all(axis, rotation_step());
-        if (axis != 'z') render_state.view.resort = 1;
+        if (axis != 'z') scene_changed();
         if (pipeline == Pipeline::Fast) render_scene();
         else reference_render_scene();
     }
@@ -85,9 +85,9 @@ void frame(benchmark::State& state, RenderMode mode, char axis, void (*build_sce
     }
     if (pipeline == Pipeline::Fast) {
         const double frames = static_cast<double>(state.iterations());
-        const double retries = static_cast<double>(guard_counts.projections - before.projections +
-                                                   guard_counts.visibility - before.visibility +
-                                                   guard_counts.depths - before.depths);
+        const double retries = static_cast<double>(render_state.guards.projections - before.projections +
+                                                   render_state.guards.visibility - before.visibility +
+                                                   render_state.guards.depths - before.depths);
         state.counters["exact_retries"] = frames > 0 ? retries / frames : 0.0;
     }
 }
@@ -115,7 +115,7 @@ std::vector<std::vector<RecordedFace>> record_sphere_faces() {
     std::vector<std::vector<RecordedFace>> frames(64);
     for (std::vector<RecordedFace>& faces : frames) {
         rotate_all('x', rotation_step());
-        render_state.view.resort = 1;
+        scene_changed();
         render_scene();
         const Body* bodies = scene_state.table.bodies;
         for (int32_t i = 0; i < render_state.sort_count; ++i) {

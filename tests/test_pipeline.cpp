@@ -8,7 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/generators.h"
 #include "scene/transform.h"
 #include "test_support.h"
@@ -82,12 +82,12 @@ TEST_F(Pipeline, DepthListIsRebuiltOnlyWhenResortIsSet) {
     render_scene();
     EXPECT_EQ(render_state.sort_rebuilds, 1u);
     rotate_all('x', rotation_step());
-    render_state.view.resort = 1;
+    scene_changed();
     render_scene();
     EXPECT_EQ(render_state.sort_rebuilds, 2u);
     EXPECT_GE(render_state.sort_count, 2);  // turned about x, more faces show
     // The per-body modes leave the flag for the next sorted render.
-    render_state.view.resort = 1;
+    scene_changed();
     set_mode(RenderMode::WireFrameConvex);
     render_scene();
     EXPECT_EQ(render_state.view.resort, 1);
@@ -155,7 +155,7 @@ TEST_F(Pipeline, ModesDrawTheEdgesTheyPromise) {
     int lit[6] = {};
     for (int m = 0; m <= 5; ++m) {
         set_mode(static_cast<RenderMode>(m));
-        render_state.view.resort = 1;
+        scene_changed();
         render_scene();
         lit[m] = count_color(150, 100, 490, 400, 15);
     }

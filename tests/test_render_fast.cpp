@@ -21,9 +21,11 @@
 #include "render/depth_sort.h"
 #include "render/face.h"
 #include "render/fast_geometry.h"
+#include "render/fast_project.h"
 #include "render/reference_render.h"
+#include "render/known_background.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/generators.h"
 #include "scene/transform.h"
 #include "test_support.h"
@@ -405,7 +407,7 @@ TEST_F(FastPipeline, RandomScenesInEveryModeGiveThePlainPictures) {
             fill_screen_pattern();
             for (int frame = 0; frame < 8; ++frame) {
                 view.mode = static_cast<RenderMode>(rng() % 6);
-                if (rng() % 3 != 0) view.resort = 1;
+                if (rng() % 3 != 0) scene_changed();
                 if (frame % 3 == 2) rotate_all("xyzr"[rng() % 4], rotation_step());
                 const std::string diff = render_both();
                 ASSERT_EQ(diff, "") << "scene " << scene << " frame " << frame << " mode " << static_cast<int>(view.mode);
@@ -459,7 +461,7 @@ TEST_F(FastPipeline, ClearingWhatTheLastFrameDrewGivesTheWholeClear) {
         fill_screen_pattern();
         for (int frame = 0; frame < 12; ++frame) {
             view.mode = static_cast<RenderMode>(rng() % 6);
-            if (rng() % 2 != 0) view.resort = 1;
+            if (rng() % 2 != 0) scene_changed();
             rotate_all("xyzr"[rng() % 4], rotation_step());
             // Between frames, now and then, what else changes the work area's pixels.
             const int16_t x = static_cast<int16_t>(rng() % 640), y = static_cast<int16_t>(rng() % 480);
@@ -495,7 +497,7 @@ TEST_F(FastPipeline, TheBenchmarkSpheresGiveThePlainPictures) {
             render_state.view.mode = static_cast<RenderMode>(m);
             for (char axis : {'x', 'z'}) {
                 rotate_all(axis, rotation_step());
-                if (axis == 'x') render_state.view.resort = 1;
+                if (axis == 'x') scene_changed();
                 ASSERT_EQ(render_both(), "") << "mode " << m << " axis " << axis;
             }
         }
@@ -689,9 +691,9 @@ TEST_F(FastPipeline, ProjectionsNextToAnIntegerTakeTheExtendedValue) {
     Body& b = scene_state.table.bodies[0];
     for (uint8_t projection : {0, 1}) {
         view.projection = projection;
-        const uint64_t retried = guard_counts.projections;
+        const uint64_t retried = render_state.guards.projections;
         project_body_fast(b);
-        EXPECT_GT(guard_counts.projections, retried);
+        EXPECT_GT(render_state.guards.projections, retried);
         for (int32_t i = 0; i < b.vertex_count; ++i) {
             const ScreenPoint want = projection == 0 ? project_perspective(b.vertices[i]) : project_parallel(b.vertices[i]);
             EXPECT_EQ(b.screen_points[i].x, want.x) << "vertex " << i << " projection " << int{projection};
@@ -748,7 +750,7 @@ TEST_F(FastPipeline, FacesSeenEdgeOnTakeTheExtendedTest) {
     for (uint8_t projection : {0, 1}) {
         view.projection = projection;
         int plain_float_wrong = 0;
-        const uint64_t retried = guard_counts.visibility;
+        const uint64_t retried = render_state.guards.visibility;
         faces_visible_fast(b, visible.data());
         for (int k = 0; k < faces; ++k) {
             const Face& f = b.faces[k];
@@ -771,7 +773,7 @@ TEST_F(FastPipeline, FacesSeenEdgeOnTakeTheExtendedTest) {
         // definition; the parallel double difference is exact in sign and needs it only
         // for results below 2^-140.
         if (projection == 0) {
-            EXPECT_GT(guard_counts.visibility, retried);
+            EXPECT_GT(render_state.guards.visibility, retried);
         }
     }
 }
@@ -805,7 +807,7 @@ TEST_F(FastPipeline, DepthsNextToAFloatTieTakeTheExtendedSum) {
             EXPECT_EQ(entries[i].body_index, 3);
         }
     }
-    EXPECT_EQ(guard_counts.depths, 2u);  // the tie went to the definition both times
+    EXPECT_EQ(render_state.guards.depths, 2u);  // the tie went to the definition both times
 }
 
 TEST(FaceRaster, BarsAreThePlainBars) {

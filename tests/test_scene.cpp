@@ -9,7 +9,7 @@
 
 #include "app/program_state.h"
 #include "platform/heap.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/body_store.h"
 #include "scene/generators.h"
 #include "scene/transform.h"

@@ -6,7 +6,7 @@
 #include "io/scene_writer.h"
 #include "platform/exit.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "ui/dialogs.h"
 
 namespace {
@@ -18,7 +18,7 @@ void load_command() {
         message_box(FILE_MESSAGE_X, FILE_MESSAGE_Y, NOT_FOUND_MESSAGE);
         return;
     }
-    render_state.view.resort = 1;
+    scene_changed();
     render_scene();
 }
 

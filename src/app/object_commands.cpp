@@ -2,8 +2,9 @@
 #include "app/object_commands.h"
 
 #include "input/cursor.h"
+#include "render/known_background.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/generators.h"
 #include "scene/vector.h"
 #include "ui/dialogs.h"
@@ -91,7 +92,7 @@ void refuse_body(Body& body) {
 }
 
 void redraw_changed_scene() {
-    render_state.view.resort = 1;
+    scene_changed();
     render_scene();
 }
 

@@ -6,7 +6,7 @@
 #include "input/cursor.h"
 #include "input/number_text.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/transform.h"
 #include "scene/vector.h"
 #include "ui/dialogs.h"
@@ -64,19 +64,19 @@ void parameter_command(int16_t item) {
         case 2: view.scale = factor_dialog(180, 160, "Scale Size"); break;
         case 3:
             scale_all(factor_dialog(240, 160, "Object Size"));
-            view.resort = 1;
+            scene_changed();
             break;
         case 4:
             translate_all(drawn_vector("Draw Translation Vector !"));
-            view.resort = 1;
+            scene_changed();
             break;
         case 5:
             view.observer = vec_add(view.observer, drawn_vector("Enter Observer Translation !"));
-            view.resort = 1;
+            scene_changed();
             break;
         case 6:
             toggle_projection();
-            view.resort = 1;
+            scene_changed();
             break;
         case 7:
             view_defaults();

@@ -4,7 +4,7 @@
 #include "input/cursor.h"
 #include "platform/keyboard.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/transform.h"
 #include "ui/frame.h"
 
@@ -29,7 +29,7 @@ void rotate_command(int16_t item) {
         show_idle_status();
     }
     rotate_all(axis_codes[item], rotation_step());
-    if (changes_depth_order(axis_codes[item])) render_state.view.resort = 1;
+    if (changes_depth_order(axis_codes[item])) scene_changed();
     render_scene();
 }
 
@@ -38,7 +38,7 @@ void movie_maker() {
     show_prompt(MOVIE_MAKER_PROMPT);
     while (code != ';') {
         rotate_all(static_cast<char>(code), rotation_step());
-        if (changes_depth_order(code)) render_state.view.resort = 1;
+        if (changes_depth_order(code)) scene_changed();
         render_scene();
         // Setting bit 0x20 folds capitals to lower case and turns Esc (27) into ';'.
         // Any other key pauses the turn while the scene is still redrawn.

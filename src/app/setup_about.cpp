@@ -5,6 +5,7 @@
 
 #include "gfx/gfx.h"
 #include "platform/screen.h"
+#include "render/known_background.h"
 #include "render/render.h"
 #include "ui/dialogs.h"
 #include "ui/frame.h"

@@ -6,7 +6,7 @@
 #include "input/number_text.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "ui/frame.h"
 #include "ui/popup.h"
 #include "ui/ui_state.h"

@@ -4,7 +4,7 @@
 #include "gfx/gfx.h"
 #include "input/cursor.h"
 #include "input/number_text.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "ui/ui_state.h"
 
 namespace {

@@ -27,8 +27,8 @@ void screen_outline_face(const FaceCorners& face);
 // The same for a face of n = 3 or 4 corners, packed as for screen_tiny_face, all on
 // the screen, in copy mode, that screen_tiny_face has not drawn: the render's loops,
 // which have made those tests, go on here with the corners they hold.
-void screen_fill_face_past_tiny(__m128i corners, int n);
-void screen_outline_face_past_tiny(__m128i corners, int n);
+void screen_fill_packed_face(__m128i corners, int n);
+void screen_outline_packed_face(__m128i corners, int n);
 
 // Exactly screen_line(x1, y1, x2, y2).
 void screen_line_fast(int x1, int y1, int x2, int y2);

@@ -12,12 +12,13 @@
 // and the two values of s lie within about 6 2^-53 (|q| + |s|) of each other, q being
 // the offset from the centre. truncated_coordinate takes the double when no integer
 // lies within 2^-49 (|q| + |s|) of it. Infinities and NaN fail that test.
+#include "render/fast_project.h"
+
 #include <cmath>
 #include <cstdint>
 
 #include "platform/lanes.h"
-#include "render/fast_geometry.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/exact_round.h"
 
 namespace {
@@ -57,7 +58,7 @@ struct Projector {
     // One vertex whatever it holds.
     void project_any(const Vertex& v, ScreenPoint& out) const {
         if (project(v, out)) return;
-        ++guard_counts.projections;
+        ++render_state.guards.projections;
         out = perspective ? project_perspective(v) : project_parallel(v);
     }
 };
@@ -161,7 +162,7 @@ int project_quad(const FloatProjector& p, const Vertex* v, ScreenPoint* out) {
 }
 
 template <bool Perspective>
-void project_all(const Projector& p, Body& body) {
+void project_vertices(const Projector& p, Body& body) {
     const FloatProjector f(p);
     const int32_t n = body.vertex_count;
     int32_t i = 0;
@@ -181,6 +182,6 @@ void project_all(const Projector& p, Body& body) {
 
 void project_body_fast(Body& body) {
     const Projector p;
-    if (p.perspective) project_all<true>(p, body);
-    else project_all<false>(p, body);
+    if (p.perspective) project_vertices<true>(p, body);
+    else project_vertices<false>(p, body);
 }

@@ -12,8 +12,9 @@
 #include "platform/heap.h"
 #include "platform/screen.h"
 #include "render/face.h"
+#include "render/known_background.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/transform.h"
 #include "scene/vector.h"
 #include "ui/dialogs.h"
@@ -54,7 +55,7 @@ bool rebuild_depth_list() {
     }
     // Faces of equal depth keep their list order, so pictures are repeatable.
     std::stable_sort(rs.sort_entries, rs.sort_entries + rs.sort_count, compare_depth);
-    ++rs.sort_rebuilds;
+    depth_list_rebuilt();
     return true;
 }
 
@@ -70,7 +71,6 @@ void render_sorted_plain() {
         message_box(300, 200, NO_SORT_SPACE_MESSAGE);
         return;
     }
-    rs.view.resort = 0;
     clear_plain();
     const int style = static_cast<int>(rs.view.mode);
     for (int32_t i = 0; i < rs.sort_count; ++i) {

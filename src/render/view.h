@@ -17,7 +17,7 @@ enum class RenderMode : uint8_t {
 
 struct ViewParams {
     RenderMode mode;
-    uint8_t resort;      // non-zero: rebuild the depth list at the next sorted render
+    uint8_t resort;      // non-zero: rebuild the depth list at the next sorted render (see scene_changed)
     uint8_t projection;  // 0 perspective, 1 parallel
     float cos_angle;
     float sin_angle;
@@ -34,18 +34,6 @@ inline constexpr double parallel_factor = 70.0;
 // plane, or not a number. It lies outside every work area.
 inline constexpr int16_t OFF_SCREEN = INT16_MIN;
 
-struct SortEntry;
-
-struct RenderState {
-    ViewParams view;
-    SortEntry* sort_entries;  // the depth list of the sorted modes, from the heap
-    int32_t sort_count;       // entries in use: the visible faces at the last rebuild
-    uint32_t sort_rebuilds;   // how often the list was rebuilt, for tests
-};
-
-extern RenderState render_state;
-
-void reset_render_state();
 // Every field but axis back to its default.
 void view_defaults();
 
