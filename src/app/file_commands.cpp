@@ -8,6 +8,7 @@
 #include "render/render.h"
 #include "render/render_state.h"
 #include "ui/dialogs.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -33,10 +34,10 @@ void save_command() {
 
 // Exit ends the program at once: nothing is asked, saved or released.
 void file_command(int16_t item) {
-    switch (item) {
-        case 0: load_command(); break;
-        case 1: save_command(); break;
-        case 2:
+    switch (static_cast<FileItem>(item)) {
+        case FileItem::Load: load_command(); break;
+        case FileItem::Save: save_command(); break;
+        case FileItem::Exit:
             gfx_close();
             program_exit(0);
         default: break;

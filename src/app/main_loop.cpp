@@ -28,11 +28,11 @@ void program_main() {
     view_defaults();
     for (;;) {
         menu_loop(dispatch_command);
-        redraw_after_menu();
+        spin_scene_full_screen();
     }
 }
 
-void redraw_after_menu() {
+void spin_scene_full_screen() {
     work_area_whole_screen();
     ColorScheme& c = ui_state.colors;
     WorkArea& wa = ui_state.work_area;

@@ -9,6 +9,7 @@
 #include "scene/vector.h"
 #include "ui/dialogs.h"
 #include "ui/frame.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -70,12 +71,12 @@ Body new_solid(const char* location_prompt, const char* size_prompt, Body (*make
     return make(p0, size);
 }
 
-Body new_body(int16_t item) {
+Body new_body(ObjectItem item) {
     switch (item) {
-        case 0: return new_sphere();
-        case 1: return new_torus();
-        case 2: return new_cylinder();
-        case 3: return new_solid("Enter Location of Cube !", "Enter Size of Cube !", make_cube);
+        case ObjectItem::Sphere: return new_sphere();
+        case ObjectItem::Anuloid: return new_torus();
+        case ObjectItem::Cylinder: return new_cylinder();
+        case ObjectItem::Cube: return new_solid("Enter Location of Cube !", "Enter Size of Cube !", make_cube);
         default:
             return new_solid("Enter Location of Tetrahedron !", "Enter Size of Tetrahedron !", make_tetrahedron);
     }
@@ -121,12 +122,12 @@ int16_t read_count(const char* text) {
 }
 
 void object_command(int16_t item) {
-    if (item == 5) {
+    if (item == static_cast<int16_t>(ObjectItem::Remove)) {
         remove_object();
         return;
     }
-    if (item < 0 || item > 4) return;
-    Body body = new_body(item);
+    if (item < static_cast<int16_t>(ObjectItem::Sphere) || item > static_cast<int16_t>(ObjectItem::Tetrahedron)) return;
+    Body body = new_body(static_cast<ObjectItem>(item));
     if (body.vertex_count == 0) return;  // body_alloc has told the user why
     if (scene_state.table.body_count >= OBJECT_MENU_BODY_LIMIT) {
         refuse_body(body);

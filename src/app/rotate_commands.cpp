@@ -7,6 +7,7 @@
 #include "render/render_state.h"
 #include "scene/transform.h"
 #include "ui/frame.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -16,13 +17,14 @@ bool changes_depth_order(int code) { return code == 'x' || code == 'y' || code =
 }  // namespace
 
 void rotate_command(int16_t item) {
+    // Indexed by the item: About X-axis to About vector.
     static constexpr char axis_codes[] = {'x', 'y', 'z', 'r'};
-    if (item == 4) {
+    if (item == static_cast<int16_t>(RotateItem::MovieMaker)) {
         if (scene_state.table.body_count != 0) movie_maker();
         return;
     }
-    if (item < 0 || item > 4) return;
-    if (item == 3) {
+    if (item < static_cast<int16_t>(RotateItem::AboutX) || item > static_cast<int16_t>(RotateItem::AboutVector)) return;
+    if (item == static_cast<int16_t>(RotateItem::AboutVector)) {
         show_prompt("Draw Rotation Axis !");
         const Vertex origin{0.0f, 0.0f, 0.0f};
         render_state.view.axis = *pick_point(&origin, 1);

@@ -57,12 +57,12 @@ void about_box() {
 }
 
 void setup_command(int16_t item) {
-    if (item == 0) switch_colors();
-    if (item == 1) step_screen_size();
+    if (item == static_cast<int16_t>(SetupItem::Colors)) switch_colors();
+    if (item == static_cast<int16_t>(SetupItem::ScreenSize)) step_screen_size();
 }
 
 void about_command(int16_t item) {
-    if (item == 0) about_box();
+    if (item == static_cast<int16_t>(AboutItem::About)) about_box();
     // The Help box stays in its place on the screen whatever the frame size.
-    if (item == 1) text_box(250, 200, "Help", HELP_LINE_COUNT, help_lines);
+    if (item == static_cast<int16_t>(AboutItem::Help)) text_box(250, 200, "Help", HELP_LINE_COUNT, help_lines);
 }

@@ -76,7 +76,7 @@ void draw_render_time(uint32_t ticks) {
     const WorkArea& wa = ui_state.work_area;
     char text[24];
     *std::to_chars(text, text + sizeof text - 1, static_cast<unsigned long long>(ticks) * 55ull).ptr = '\0';
-    gfx_text_style(GFX_FONT_BITMAP, ui_state.colors.line);
+    gfx_text_style(FONT_BITMAP, ui_state.colors.line);
     const auto draw = [](int x, int y, const char* t) {
         gfx_text(static_cast<int16_t>(x), static_cast<int16_t>(y), t);
         render_state.caches.frame.time.add(x, y, x + gfx_text_width(t) - 1, y + gfx_text_height(t) - 1);

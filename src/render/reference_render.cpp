@@ -83,9 +83,9 @@ void render_sorted_plain() {
 void render_convex_plain(const Body& body) {
     switch (render_state.view.mode) {
         case RenderMode::DotLinesConvex:
-            gfx_set_line_style(GFX_USER_LINE, 0x7070, 0, 7);
+            gfx_set_line_style(LINE_USER_PATTERN, 0x7070, 0, 7);
             draw_faces(body, false, Outline);
-            gfx_set_line_style(GFX_SOLID_LINE, 0, 0, 15);
+            gfx_set_line_style(LINE_SOLID, 0, 0, 15);
             draw_faces(body, true, Outline);
             break;
         case RenderMode::WireFrameConvex: draw_faces(body, true, Outline); break;

@@ -133,9 +133,9 @@ void render_convex(const Body& body) {
     uint8_t* visible = room.data();
     faces_visible_fast(body, visible);
     if (mode == RenderMode::DotLinesConvex) {
-        gfx_set_line_style(GFX_USER_LINE, 0x7070, 0, 7);
+        gfx_set_line_style(LINE_USER_PATTERN, 0x7070, 0, 7);
         draw_faces_of_visibility(body, visible, 0, Outline);
-        gfx_set_line_style(GFX_SOLID_LINE, 0, 0, 15);
+        gfx_set_line_style(LINE_SOLID, 0, 0, 15);
     }
     draw_faces_of_visibility(body, visible, 1, mode == RenderMode::ColorConvex ? FillFaceColor : Outline);
 }
