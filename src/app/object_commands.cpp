@@ -62,7 +62,7 @@ Body new_cylinder() {
     return make_cylinder(p0, radius, static_cast<float>(height / 2.0), segments);
 }
 
-// The cube and the tetrahedron: a location and an edge length.
+// Makes a cube or a tetrahedron from a location and an edge length the user points at.
 Body new_solid(const char* location_prompt, const char* size_prompt, Body (*make)(const Vertex&, float)) {
     const Vertex p0 = pick(location_prompt, Vertex{0, 0, 0}, 0);
     const Vertex p1 = pick(size_prompt, p0, 1);
@@ -82,8 +82,8 @@ Body new_body(ObjectItem item) {
     }
 }
 
-// The message comes first, then the body goes back to the heap; it goes back too when
-// the message's pop-up finds no memory and ends the program.
+// Tells the user the table is full, then gives the body back to the heap; it goes
+// back too when the message's pop-up finds no memory and ends the program.
 void refuse_body(Body& body) {
     struct Release {
         Body& body;

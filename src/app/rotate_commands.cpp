@@ -11,7 +11,8 @@
 
 namespace {
 
-// The codes after which the depth order may have changed; a turn about z keeps it.
+// True for the codes after which the depth order may have changed; a turn about z
+// keeps it.
 bool changes_depth_order(int code) { return code == 'x' || code == 'y' || code == 'r'; }
 
 }  // namespace

@@ -28,7 +28,7 @@ void switch_colors() {
     render_scene();
 }
 
-// The next of the four frame sizes: a black margin of 0, 15, 30 or 45 pixels.
+// Steps to the next of the four frame sizes: a black margin of 0, 15, 30 or 45 pixels.
 void step_screen_size() {
     ui_state.screen_step = static_cast<int16_t>((ui_state.screen_step + 1) & 3);
     const int16_t m = static_cast<int16_t>(15 * ui_state.screen_step);

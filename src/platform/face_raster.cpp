@@ -120,8 +120,8 @@ struct Box {
     int xmin, xmax, ymin, ymax;
 };
 
-// The box of a face packed as for screen_tiny_face; a triangle's fourth corner repeats
-// its first and does not change it.
+// Returns the box of a face packed as for screen_tiny_face; a triangle's fourth corner
+// repeats its first and does not change it.
 Box packed_box(__m128i corners) {
     const __m128i low = lanes_min_epi16(corners), high = lanes_max_epi16(corners);
     return Box{lane_x(low), lane_x(high), lane_y(low), lane_y(high)};
@@ -195,8 +195,9 @@ bool drawn_tiny(const FaceCorners& face, bool fill) {
                 : screen_tiny_face<false>(packed_corners(face), style, ink, screen.fill_color);
 }
 
-// A face of 3 or 4 corners on the screen, in copy mode, that the inline path left: from
-// the 8 x 8 masks where its box b and the line style allow, otherwise as spans and lines.
+// Draws a face of 3 or 4 corners on the screen, in copy mode, that the inline path left:
+// from the 8 x 8 masks where its box b and the line style allow, otherwise as spans and
+// lines.
 template <bool Fill>
 void draw_packed_face(__m128i corners, int n, const Box& b) {
     const int pattern = window_pattern();

@@ -5,11 +5,12 @@
 
 #include "platform/face_raster.h"
 
-// The interior screen_fill_poly fills for the face of n = 3 or 4 corners, packed as for
-// screen_tiny_face, rows ymin to ymax of its box.
+// Fills the interior screen_fill_poly fills for the face of n = 3 or 4 corners, packed
+// as for screen_tiny_face, rows ymin to ymax of its box.
 void fill_face_spans(__m128i corners, int n, int ymin, int ymax);
 
-// The closed outline screen_draw_poly draws through the corners and back to the first.
+// Draws the closed outline screen_draw_poly draws through the corners and back to the
+// first.
 void outline_face_lines(__m128i corners, int n);
 
 // Two builds of the two calls above draw the same pixels: the baseline one and one with

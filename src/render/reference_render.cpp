@@ -22,7 +22,7 @@
 
 namespace {
 
-// The whole work area in the background, every time.
+// Sets the whole work area to the background, every time.
 void clear_plain() {
     const WorkArea& wa = ui_state.work_area;
     screen_set_fill_color(ui_state.colors.background);

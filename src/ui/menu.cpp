@@ -16,7 +16,7 @@ MenuDef& menu(int16_t m) { return ui_state.menu_table[m]; }
 
 int16_t text_width(const char* text) { return gfx_text_width(text); }
 
-// The positions of titles and pull-down boxes, from the widths in the bitmap font.
+// Places the titles and pull-down boxes by the widths of their texts in the bitmap font.
 void lay_out_menus(int16_t left, int16_t right, int16_t top) {
     int16_t total = 0;
     for (int16_t i = 1; i <= MENU_COUNT; ++i) total = static_cast<int16_t>(total + text_width(menu(i).title));
@@ -100,7 +100,8 @@ void switch_pulldown(int step, int16_t& k) {
     highlight_item(c, 0);
 }
 
-// The pull-down state; returns when Esc closes the pull-down.
+// Runs the open pull-down, handing each chosen item to run; returns when Esc closes
+// the pull-down.
 void pulldown_loop(MenuCommand run) {
     int16_t& c = ui_state.current_menu;
     int16_t k = 0;
