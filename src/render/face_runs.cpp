@@ -172,6 +172,16 @@ inline void prefetch_points(const Body* bodies, const SortEntry& e) {
     __builtin_prefetch(body.screen_points + static_cast<uint16_t>(face.corners[2]));
 }
 
+// Writes the record of face k of body to out[k]. Inlined into the loops over the faces.
+[[gnu::always_inline]] inline void write_record(const FaceDrawer& drawer, const Body& body, int16_t k, FaceRecord* out) {
+    const Face& face = body.faces[k];
+    const __m128i corners = packed_face(body, face);
+    const __m128i record = drawer.inside(face, corners)
+                               ? _mm_or_si128(corners, _mm_cvtsi32_si128((face.color & 15) << 11))
+                               : _mm_set1_epi32(OUTSIDE_RECORD);
+    _mm_store_si128(reinterpret_cast<__m128i*>(&out[k]), record);
+}
+
 template <int Style>
 void draw_list_in(const FaceRecords* records) {
     const RenderState& rs = render_state;
@@ -226,13 +236,13 @@ FaceRecords::FaceRecords(const BodyTable& table) {
 
 void FaceRecords::write(const Body& body, int16_t body_index, const SortEntry* listed, int32_t n) {
     FaceRecord* out = records_.data() + first_[static_cast<size_t>(body_index)];
-    for (int32_t i = 0; i < n; ++i) write_one(body, listed[i].face_index, out);
+    for (int32_t i = 0; i < n; ++i) write_record(drawer_, body, listed[i].face_index, out);
 }
 
 void FaceRecords::write_marked(const Body& body, int16_t body_index, const uint8_t* marks) {
     const int32_t from = first_[static_cast<size_t>(body_index)];
     FaceRecord* out = records_.data() + from;
-    for_each_flagged(marks + from, body.face_count, 1, [&](int32_t k) { write_one(body, static_cast<int16_t>(k), out); });
+    for_each_flagged(marks + from, body.face_count, 1, [&](int32_t k) { write_record(drawer_, body, static_cast<int16_t>(k), out); });
 }
 
 void FaceRecords::mark_listed(const SortEntry* entries, int32_t count, std::vector<uint8_t>& marks) const {
@@ -241,15 +251,6 @@ void FaceRecords::mark_listed(const SortEntry* entries, int32_t count, std::vect
         assert(static_cast<size_t>(place(entries[i])) < marks.size());  // the list is the scene's
         marks[static_cast<size_t>(place(entries[i]))] = 1;
     }
-}
-
-void FaceRecords::write_one(const Body& body, int16_t k, FaceRecord* out) const {
-    const Face& face = body.faces[k];
-    const __m128i corners = packed_face(body, face);
-    const __m128i record = drawer_.inside(face, corners)
-                               ? _mm_or_si128(corners, _mm_cvtsi32_si128((face.color & 15) << 11))
-                               : _mm_set1_epi32(OUTSIDE_RECORD);
-    _mm_store_si128(reinterpret_cast<__m128i*>(&out[k]), record);
 }
 
 bool face_records_usable() { return FaceDrawer().tiny_style >= 0; }

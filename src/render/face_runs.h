@@ -57,7 +57,6 @@ public:
 
 private:
     int32_t place(const SortEntry& e) const { return first_[static_cast<size_t>(e.body_index)] + e.face_index; }
-    void write_one(const Body& body, int16_t k, FaceRecord* out) const;
 
     FaceDrawer drawer_;
     std::vector<FaceRecord>& records_ = render_state.caches.records;

@@ -74,7 +74,7 @@ bool project_and_rebuild_list(FaceRecords* records) {
 // Returns, per face of the scene, 1 where the depth list holds it. The marks are taken
 // once for each list: the list's generation (sort_rebuilds, which every rebuild bumps,
 // the plain pipeline's too) tells whether they are of the list at hand.
-const uint8_t* listed_faces(const FaceRecords& records) {
+const uint8_t* depth_list_marks(const FaceRecords& records) {
     const RenderState& rs = render_state;
     RenderCaches& caches = render_state.caches;
     if (caches.marks_generation != static_cast<int64_t>(rs.sort_rebuilds)) {
@@ -86,7 +86,7 @@ const uint8_t* listed_faces(const FaceRecords& records) {
 
 // Projects every body and writes the records of the kept list's faces, body by body.
 void project_and_write_records(FaceRecords& records) {
-    const uint8_t* marks = listed_faces(records);
+    const uint8_t* marks = depth_list_marks(records);
     BodyTable& table = scene_state.table;
     for (int16_t j = 0; j < table.body_count; ++j) {
         project_body_fast(table.bodies[j]);
