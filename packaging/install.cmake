@@ -10,15 +10,18 @@ set(KV_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(KV_ICON_SEARCH_AREA 8 40 631 424)
 set(KV_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 
-add_executable(icon_maker packaging/icons/icon_maker.cpp)
-target_link_libraries(icon_maker PRIVATE kv_platform)
+# Both run on the build machine: a cross build takes them from a native one (KV_TOOL).
+if(NOT CMAKE_CROSSCOMPILING)
+  add_executable(icon_maker packaging/icons/icon_maker.cpp)
+  target_link_libraries(icon_maker PRIVATE kv_platform)
+endif()
 
 add_custom_command(
   OUTPUT ${KV_ICON_DIR}/icon-picture.png
   COMMAND ${CMAKE_COMMAND} -E make_directory ${KV_ICON_DIR}
-  COMMAND kestrovarinda-play --keys ${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/icon.keys
+  COMMAND ${KV_TOOL}kestrovarinda-play --keys ${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/icon.keys
           --final ${KV_ICON_DIR}/icon-picture.png
-  DEPENDS kestrovarinda-play ${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/icon.keys
+  DEPENDS ${KV_TOOL}kestrovarinda-play ${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/icon.keys
   COMMENT "Drawing the picture the icons are cut from"
   VERBATIM)
 set(KV_ICON_FILES "")
@@ -27,9 +30,9 @@ foreach(size IN LISTS KV_ICON_SIZES)
 endforeach()
 add_custom_command(
   OUTPUT ${KV_ICON_FILES}
-  COMMAND icon_maker ${KV_ICON_DIR}/icon-picture.png ${KV_ICON_SEARCH_AREA}
+  COMMAND ${KV_TOOL}icon_maker ${KV_ICON_DIR}/icon-picture.png ${KV_ICON_SEARCH_AREA}
           ${KV_ICON_DIR}/kestrovarinda ${KV_ICON_SIZES}
-  DEPENDS icon_maker ${KV_ICON_DIR}/icon-picture.png
+  DEPENDS ${KV_TOOL}icon_maker ${KV_ICON_DIR}/icon-picture.png
   COMMENT "Cutting the icons"
   VERBATIM)
 add_custom_target(kv_icons ALL DEPENDS ${KV_ICON_FILES})

@@ -779,35 +779,44 @@ TEST_F(FastPipeline, FacesSeenEdgeOnTakeTheExtendedTest) {
 }
 
 TEST_F(FastPipeline, DepthsNextToAFloatTieTakeTheExtendedSum) {
-    // D = (2^-31, 1 + 2^-12, 0): D.y^2 is a float midpoint and D.x^2 = 2^-62 tips it up.
-    // A double sum loses 2^-62 and rounds the tie to even; extended keeps it.
+    // D = (x, 1 + 2^-12, 0): D.y^2 is a float midpoint and D.x^2 tips it up. A double sum
+    // loses D.x^2 and rounds the tie to even. With x = 2^-31 every extended format keeps
+    // the 2^-62; with x = 2^-50 only one wider than x87's 64 bits keeps the 2^-100 (the
+    // quadruple precision of arm64), so the two processors' definitions differ there and
+    // the fast path must follow each.
     render_state.view.observer = Vertex{0, 0, -8};
-    const Vertex a{0x1p-31f, 1.0f + 0x1p-12f, -8.0f};
-    const double x = a.x, y = a.y;
-    const long double ex = a.x, ey = a.y;
-    ASSERT_NE(static_cast<float>((y * y + x * x) + 0.0), static_cast<float>((ey * ey + ex * ex) + 0.0L));
-    // A face towards the observer with that first corner among plain ones, alone (the
-    // path of single faces) and fourth of four (the path of four faces at once).
-    const Vertex b{a.x + 1, a.y, -7.0f}, c{a.x, a.y + 1, -7.0f};
-    const Vertex p{0.5f, 0.25f, 1}, q{0.5f, 1.25f, 1}, r{1.5f, 0.25f, 1};
-    Vertex vertices[] = {p, q, r, a, b, c, {}};  // one spare: readable room past the end
-    ScreenPoint points[6] = {};
-    Face faces[4];
-    for (int i = 0; i < 4; ++i) faces[i] = Face{3, {0, 1, 2, 0}, 1};
-    faces[3] = Face{3, {3, 4, 5, 3}, 1};
-    for (int16_t n : {1, 4}) {
-        Body body{6, vertices, n, n == 1 ? &faces[3] : faces, points};
-        SortEntry entries[4] = {};
-        ASSERT_EQ(append_visible_faces(body, 3, entries), n);
-        for (int i = 0; i < n; ++i) {
-            const Face& f = body.faces[i];
-            ASSERT_EQ(face_visible(body, f), 1);
-            EXPECT_EQ(std::bit_cast<uint32_t>(entries[i].depth), std::bit_cast<uint32_t>(face_depth(body, f))) << "face " << i;
-            EXPECT_EQ(entries[i].face_index, i);
-            EXPECT_EQ(entries[i].body_index, 3);
+    const bool wide_format = std::numeric_limits<long double>::digits > 64;
+    for (const float tip : {0x1p-31f, 0x1p-50f}) {
+        SCOPED_TRACE(tip);
+        const Vertex a{tip, 1.0f + 0x1p-12f, -8.0f};
+        const double x = a.x, y = a.y;
+        const long double ex = a.x, ey = a.y;
+        const bool trap = static_cast<float>((y * y + x * x) + 0.0) != static_cast<float>((ey * ey + ex * ex) + 0.0L);
+        EXPECT_EQ(trap, tip == 0x1p-31f || wide_format);
+        // A face towards the observer with that first corner among plain ones, alone (the
+        // path of single faces) and fourth of four (the path of four faces at once).
+        const Vertex b{a.x + 1, a.y, -7.0f}, c{a.x, a.y + 1, -7.0f};
+        const Vertex p{0.5f, 0.25f, 1}, q{0.5f, 1.25f, 1}, r{1.5f, 0.25f, 1};
+        Vertex vertices[] = {p, q, r, a, b, c, {}};  // one spare: readable room past the end
+        ScreenPoint points[6] = {};
+        Face faces[4];
+        for (int i = 0; i < 4; ++i) faces[i] = Face{3, {0, 1, 2, 0}, 1};
+        faces[3] = Face{3, {3, 4, 5, 3}, 1};
+        const uint64_t retried = render_state.guards.depths;
+        for (int16_t n : {1, 4}) {
+            Body body{6, vertices, n, n == 1 ? &faces[3] : faces, points};
+            SortEntry entries[4] = {};
+            ASSERT_EQ(append_visible_faces(body, 3, entries), n);
+            for (int i = 0; i < n; ++i) {
+                const Face& f = body.faces[i];
+                ASSERT_EQ(face_visible(body, f), 1);
+                EXPECT_EQ(std::bit_cast<uint32_t>(entries[i].depth), std::bit_cast<uint32_t>(face_depth(body, f))) << "face " << i;
+                EXPECT_EQ(entries[i].face_index, i);
+                EXPECT_EQ(entries[i].body_index, 3);
+            }
         }
+        EXPECT_EQ(render_state.guards.depths - retried, 2u);  // the tie went to the definition both times
     }
-    EXPECT_EQ(render_state.guards.depths, 2u);  // the tie went to the definition both times
 }
 
 TEST(FaceRaster, BarsAreThePlainBars) {

@@ -10,7 +10,10 @@
 // its SIMDE_FAST_* shortcuts is on: the conversions to integers return INT32_MIN out of
 // range and for NaN, min and max take their second operand when one is NaN, division
 // is IEEE division. The exactness arguments of the fast paths rely on that, so the
-// shortcuts, and -ffast-math that turns them all on, are refused here.
+// shortcuts, and -ffast-math that turns them all on, are refused here. Two more things
+// keep the lanes exact: the build's -ffp-contract=off, without which the compiler may
+// fuse a NEON multiply and add into one rounding, and, on 32-bit ARM, SIMDe's plain
+// code, as its NEON there divides through a reciprocal estimate.
 #pragma once
 
 #if defined(__FAST_MATH__)
@@ -31,7 +34,7 @@
 #error "SIMDe's fast shortcuts change results the fast paths rely on"
 #endif
 
-#if defined(KV_PORTABLE_LANES)
+#if defined(KV_PORTABLE_LANES) || (defined(__arm__) && !defined(__aarch64__))
 #define SIMDE_NO_NATIVE
 #endif
 #define SIMDE_ENABLE_NATIVE_ALIASES

@@ -45,6 +45,8 @@ unsigned classify(double t, double tolerance) {
 // The parallel test: t = (B - A).x (C - A).y - (B - A).y (C - A).x, the two products
 // exact in double and extended, so the double difference is the exact one rounded
 // once and has its sign; only its size near zero needs the margin. t == 0 is exact.
+// Both extended formats round the exact difference once and keep its sign. Checked by
+// FacesSeenEdgeOnTakeTheExtendedTest (its faces lined up along z).
 unsigned parallel_class(const Delta& ab, const Delta& ac) {
     const double t = static_cast<double>(ab.x) * ac.y - static_cast<double>(ab.y) * ac.x;
     return t == 0.0 ? HIDDEN : classify(t, 0.0);
@@ -56,7 +58,10 @@ unsigned parallel_class(const Delta& ab, const Delta& ac) {
 // 2^-23.8 |N_i| + 2^-150 of it per component (refused when the normal could reach the
 // float overflow), and the two dot products differ by less than
 // 2^-23.7 sum |V_i| |N_i| + 2^-150 sum |V_i|. The tolerance
-// 2^-20 (sum |V_i|) (sum |N_i| + 2^-126) covers that with room.
+// 2^-20 (sum |V_i|) (sum |N_i| + 2^-126) covers that with room. Both extended formats:
+// the bounds include x87's 2^-64 per extended operation; quadruple precision errs less.
+// Checked by FacesSeenEdgeOnTakeTheExtendedTest (faces whose plane nearly meets the
+// observer).
 unsigned perspective_class(const Delta& ab, const Delta& ac, const Delta& v) {
     const double nx = static_cast<double>(ab.y) * ac.z - static_cast<double>(ab.z) * ac.y;
     const double ny = static_cast<double>(ab.z) * ac.x - static_cast<double>(ab.x) * ac.z;
@@ -102,7 +107,9 @@ bool visible_in_double(const Body& body, const Face& face, const Vertex& observe
 // exact one). The tolerance 2^-19 |V|_1 (M_ab M_ac + 2^-126) + 2^-140 covers that three
 // times, also when it is itself computed in float, and keeps a certainly visible t
 // below -2^-141. With M_ab M_ac and |V|_1 M_ab M_ac below 2^100 nothing overflows, in
-// float or in the definition's float normal; NaN fails every comparison.
+// float or in the definition's float normal; NaN fails every comparison. The extended
+// format's share (2^-64 per operation for x87, 2^-113 for quadruple precision) is
+// lost in the float terms. Checked by FacesSeenEdgeOnTakeTheExtendedTest.
 
 struct Lanes {
     __m128 x, y, z;
@@ -177,7 +184,9 @@ void classify_parallel(const Body& body, uint8_t* visible) {
 // The depth D.y^2 + D.x^2 + D.z^2 of D = A - observer: the squares are exact in double,
 // and as they are not negative each of the two double sums is off by at most half an
 // ulp of the final sum, the extended ones by 2^-64 of it: near_double_rounds_like_extended
-// applies. A zero sum is exact (+0 in both).
+// applies (quadruple precision by 2^-113 of it). A zero sum is exact (+0 in both).
+// Checked by DepthsNextToAFloatTieTakeTheExtendedSum, with a tie that each format
+// breaks its own way.
 bool depth_of(const Delta& d, float& depth) {
     const double x = d.x, y = d.y, z = d.z;
     const double sum = (y * y + x * x) + z * z;

@@ -11,7 +11,10 @@
 // operations behind s adds a relative error of at most 2^-53 (the extended ones 2^-64)
 // and the two values of s lie within about 6 2^-53 (|q| + |s|) of each other, q being
 // the offset from the centre. truncated_coordinate takes the double when no integer
-// lies within 2^-49 (|q| + |s|) of it. Infinities and NaN fail that test.
+// lies within 2^-49 (|q| + |s|) of it. Infinities and NaN fail that test. Both extended
+// formats: the 2^-64 charged to each extended operation is x87's; quadruple precision
+// errs by 2^-113. Checked by ProjectionsNextToAnIntegerTakeTheExtendedValue (points
+// whose double value lands just below an integer) and the random scenes.
 #include "render/fast_project.h"
 
 #include <cmath>
@@ -84,7 +87,9 @@ struct Projector {
 // for infinities and NaN, the conversion gives INT32_MIN and the fraction is 0, at
 // least 128 or NaN; all fail the tests. So floor(s) lies far inside 32 bits, and the
 // pack to 16 bits saturates it as the definition does. A quad with a doubtful lane
-// goes to the scalar double path.
+// goes to the scalar double path. Both extended formats: only the 2^-64 terms (x87's;
+// 2^-113 in quadruple precision) depend on the format, and they only shrink. Checked
+// by ProjectionsNextToAnIntegerTakeTheExtendedValue (its float traps).
 
 // One screen coordinate's centre and the constants of its lanes' tests.
 struct CentreLanes {

@@ -2,6 +2,16 @@
 // defined in: each says when a double result certainly gives the same 32-bit float,
 // or the same integer, as the extended computation would. When a guard fails, the
 // caller redoes that one value in extended precision.
+//
+// Extended precision is long double: x87's 80-bit format on x86-64 (a 64-bit
+// significand), IEEE quadruple precision on arm64 and WebAssembly (113 bits). Both
+// have 15 exponent bits, so every value exact in the first is exact in the second, and
+// every bound here and in the callers charges an extended operation at most 2^-64 of
+// its result, which quadruple precision meets with 2^-49 to spare. No guard relies on
+// which value the extended arithmetic lands on, only on how far from the exact value
+// it can be: so each holds for both formats, although the two definitions themselves
+// may round differently at a boundary (DepthsNextToAFloatTieTakeTheExtendedSum has
+// such a case). docs/exactness.md gives the derivations at length.
 #pragma once
 
 #include <bit>
@@ -14,6 +24,8 @@
 // When the low bits are more than two ulps from that pattern, no rounding boundary
 // separates s, the exact value and the extended one, so all three round to the same
 // float. Zero, values outside the normal float range, infinities and NaN are refused.
+// The caller shows the two one-ulp bounds; the extended format enters only there.
+// Checked at a tie by DepthsNextToAFloatTieTakeTheExtendedSum.
 inline bool near_double_rounds_like_extended(double s) {
     const uint64_t bits = std::bit_cast<uint64_t>(s);
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
@@ -25,7 +37,9 @@ inline bool near_double_rounds_like_extended(double s) {
 // rounding boundary of the float f nearest s lies in [s - tol, s + tol]. The
 // boundaries are f +- half its ulp, or a quarter below f when f is a power of two,
 // all exact doubles, so the strict comparisons of the rounded bounds stay sound.
-// Zero, whose sign depends on the side, and results that overflow are refused.
+// Zero, whose sign depends on the side, and results that overflow are refused. The
+// caller shows that the exact and the extended value lie within tol of s. Checked at a
+// tie by RotationsAreBitForBitTheExtendedOnes (a row of the axis matrix).
 inline bool rounds_alike(double s, double tol) {
     const float f = static_cast<float>(s);
     const uint32_t fbits = std::bit_cast<uint32_t>(f) & 0x7FFFFFFFu;
@@ -41,7 +55,8 @@ inline bool rounds_alike(double s, double tol) {
 // saturated to 16 bits), from a double s with |s - v| < tol; NO_COORDINATE when an
 // integer may lie between them, or s is not a number. Truncation with saturation is
 // constant between consecutive integers, so an s farther than tol from every integer
-// gives the same result as v.
+// gives the same result as v. The caller shows |s - v| < tol. Checked next to integers
+// by ProjectionsNextToAnIntegerTakeTheExtendedValue.
 inline constexpr int32_t NO_COORDINATE = INT32_MIN;
 
 inline int32_t truncated_coordinate(double s, double tol) {

@@ -37,7 +37,9 @@ Vertex unit_axis(const Vertex& a) {
 // So when r is not a midpoint, float(r) == float(x) == float(e). Zero is exact in both
 // (a nonzero exact difference never rounds to zero) with the same sign. Two vertices
 // go through SSE2 together; a vertex where the test fails for either coordinate is
-// turned by the extended-precision rotate.
+// turned by the extended-precision rotate. Both extended formats: the argument needs
+// only that e is x rounded once to more than 53 bits (64 for x87, 113 for quadruple
+// precision). Checked by RotationsAreBitForBitTheExtendedOnes (a midpoint less 2^-60).
 //
 // The test on the four coordinates of two vertices at once: a lane passes when it is
 // zero, or when its exponent lies in the normal float range and its low 29 bits are
@@ -142,9 +144,10 @@ void turn_plane(Body& body, const RotationStep& step, void (*exact_rotate)(Verte
 
 // One row of m v: ((m0 x + m1 y) + m2 z), the products exact in double. The double sum
 // is within 2^-52 of the sum of the products' magnitudes from the exact value, the
-// extended one within 2^-63: with a margin, every value within 2^-50 of that sum of
-// the double gives the extended result's float when rounds_alike says so. All-zero
-// products add up exactly, with the same sign of zero in both.
+// extended one within 2^-63 (x87; quadruple precision within 2^-112): with a margin,
+// every value within 2^-50 of that sum of the double gives the extended result's float
+// when rounds_alike says so. All-zero products add up exactly, with the same sign of
+// zero in both. Checked by RotationsAreBitForBitTheExtendedOnes.
 bool matrix_row(const float* m, double x, double y, double z, float& out) {
     const double p0 = m[0] * x, p1 = m[1] * y, p2 = m[2] * z;
     const double sum = (p0 + p1) + p2;

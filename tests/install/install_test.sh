@@ -7,7 +7,8 @@
 #
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR PNG_COMPARE
 # Exit status 0 on success, 77 when desktop-file-validate or man is missing, 1 on any
-# failure. Every step has a time limit.
+# failure. Every step has a time limit. KV_EMULATOR, when set, is the command that runs
+# the installed programs (those of a cross build).
 set -uo pipefail
 
 if [ $# -ne 3 ]; then
@@ -44,7 +45,9 @@ for program in kestrovarinda kestrovarinda-play kestrovarinda-convert; do
 done
 
 # Every option and directive that the player's --help lists is in its page.
-help=$(timeout 10 "$prefix/bin/kestrovarinda-play" --help) || fail "kestrovarinda-play --help failed"
+emulator=()
+[ -z "${KV_EMULATOR:-}" ] || emulator=("$KV_EMULATOR")
+help=$(timeout 10 "${emulator[@]}" "$prefix/bin/kestrovarinda-play" --help) || fail "kestrovarinda-play --help failed"
 play_page=$(man_text "$man_dir/kestrovarinda-play.1.gz")
 while read -r word; do
   grep -qF -- "$word" <<<"$play_page" || fail "kestrovarinda-play --help lists $word, its manual page does not"
@@ -68,7 +71,7 @@ grep -q "originally created by Dr. A. V. Hershey" "$prefix/share/doc/kestrovarin
 
 # ---- The installed player draws ----------------------------------------------------------
 mkdir "$work/run"
-(cd "$work/run" && timeout 60 "$prefix/bin/kestrovarinda-play" --script "" --final start.png \
+(cd "$work/run" && timeout 60 "${emulator[@]}" "$prefix/bin/kestrovarinda-play" --script "" --final start.png \
   --gif start.gif) >"$work/play.log" 2>&1 || fail "the installed kestrovarinda-play failed: $(cat "$work/play.log")"
 "$compare" "$work/run/start.png" "$source/tests/e2e/expected/startup.png" >"$work/compare.log" ||
   fail "the installed player's start-up screen differs: $(cat "$work/compare.log")"
