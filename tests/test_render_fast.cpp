@@ -22,8 +22,8 @@
 #include "render/face.h"
 #include "render/fast_geometry.h"
 #include "render/fast_project.h"
-#include "render/reference_render.h"
 #include "render/known_background.h"
+#include "render/reference_render.h"
 #include "render/render.h"
 #include "render/render_state.h"
 #include "scene/generators.h"
@@ -502,6 +502,44 @@ TEST_F(FastPipeline, TheBenchmarkSpheresGiveThePlainPictures) {
             }
         }
     });
+}
+
+TEST_F(FastPipeline, AKeptListThatThePlainPipelineRebuiltIsDrawnWithItsOwnFaces) {
+    // The fast pipeline marks the faces of a kept list once per list. Here it marks the
+    // list of its own rebuild, then the plain pipeline rebuilds the list for a turned
+    // scene, and the fast pipeline keeps that list: it must draw the new list's faces.
+    with_each_face_build([this] {
+        SetUp();
+        body_table_append(make_sphere(Vertex{-1.0f, 0.0f, 0.0f}, 1.5f, 12, 14));
+        body_table_append(make_sphere(Vertex{1.5f, 0.5f, 1.0f}, 1.0f, 9, 10));
+        for (const RenderMode mode : {RenderMode::Color, RenderMode::WireFrame}) {
+            render_state.view.mode = mode;
+            scene_changed();
+            render_scene();
+            render_scene();  // a kept list: its faces are marked
+            for (int turn = 0; turn < 3; ++turn) {
+                rotate_all('x', rotation_step());
+                scene_changed();
+                reference_render_scene();
+                ASSERT_EQ(render_state.view.resort, 0);
+                ASSERT_EQ(render_both(), "") << "mode " << static_cast<int>(mode) << " turn " << turn;
+            }
+        }
+    });
+}
+
+TEST(FaceKernels, TheBuildAskedForLastsAcrossAReset) {
+    // The tests of both builds reset the program between scenes.
+    const FaceKernels before = face_kernels_in_use();
+    face_kernels_use(FaceKernels::Baseline);
+    reset_program_state();
+    EXPECT_EQ(face_kernels_in_use(), FaceKernels::Baseline);
+    if (face_kernels_available(FaceKernels::Wide)) {
+        face_kernels_use(FaceKernels::Wide);
+        screen_reset();
+        EXPECT_EQ(face_kernels_in_use(), FaceKernels::Wide);
+    }
+    face_kernels_use(before);
 }
 
 TEST_F(FastPipeline, FailuresShowTheSameMessagesAndLeaveTheSameState) {
