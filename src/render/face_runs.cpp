@@ -190,10 +190,11 @@ void draw_list_in(const FaceRecords* records) {
     const SortEntry* entries = rs.sort_entries;
     const int32_t count = rs.sort_count;
     if (records != nullptr) {
+        const FaceRecords::Reader r = records->reader();
         for (int32_t i = 0; i < count; ++i) {
-            if (i + RECORD_AHEAD < count) __builtin_prefetch(records->address(entries[i + RECORD_AHEAD]));
+            if (i + RECORD_AHEAD < count) __builtin_prefetch(r.address(entries[i + RECORD_AHEAD]));
             const SortEntry& e = entries[i];
-            run.draw_record(bodies[e.body_index].faces[e.face_index], records->of(e));
+            run.draw_record(bodies[e.body_index].faces[e.face_index], r.of(e));
         }
     } else {
         for (int32_t i = 0; i < count; ++i) {

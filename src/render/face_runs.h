@@ -52,8 +52,16 @@ public:
     // Sets marks, per face of the scene, to 1 where one of the count entries holds it.
     void mark_listed(const SortEntry* entries, int32_t count, std::vector<uint8_t>& marks) const;
 
-    const FaceRecord* address(const SortEntry& e) const { return &records_[static_cast<size_t>(place(e))]; }
-    __m128i of(const SortEntry& e) const { return _mm_load_si128(reinterpret_cast<const __m128i*>(address(e))); }
+    // The records as the draw reads them: plain pointers, which the loop over the
+    // faces keeps in registers (the vectors do not change while it draws).
+    struct Reader {
+        const FaceRecord* records;
+        const int32_t* first;
+
+        const FaceRecord* address(const SortEntry& e) const { return records + first[e.body_index] + e.face_index; }
+        __m128i of(const SortEntry& e) const { return _mm_load_si128(reinterpret_cast<const __m128i*>(address(e))); }
+    };
+    Reader reader() const { return Reader{records_.data(), first_.data()}; }
 
 private:
     int32_t place(const SortEntry& e) const { return first_[static_cast<size_t>(e.body_index)] + e.face_index; }
