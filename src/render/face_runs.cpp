@@ -217,14 +217,6 @@ void draw_flagged_in(const Body& body, const uint8_t* visibility, uint8_t visibl
 
 }  // namespace
 
-FaceDrawer::FaceDrawer() {
-    const WorkArea& wa = ui_state.work_area;
-    low = _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(wa.left) | static_cast<uint32_t>(wa.top) << 16));
-    high = _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(wa.right) | static_cast<uint32_t>(wa.bottom) << 16));
-    const bool on_screen = wa.left >= 0 && wa.top >= 0 && wa.right < SCREEN_WIDTH && wa.bottom < SCREEN_HEIGHT;
-    tiny_style = on_screen ? screen_tiny_line_style() : -1;
-}
-
 FaceRecords::FaceRecords(const BodyTable& table) {
     first_.resize(static_cast<size_t>(table.body_count));
     int32_t total = 0;

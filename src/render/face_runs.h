@@ -5,19 +5,28 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/face_raster.h"
 #include "platform/lanes.h"
 #include "render/face.h"
 #include "render/reference_render.h"
 #include "render/render_state.h"
 #include "render/view.h"
 #include "scene/body_store.h"
+#include "ui/ui_state.h"
 
 // The work area and the line style, read once for a run of faces.
 struct FaceDrawer {
     __m128i low, high;  // (left, top) and (right, bottom) in every lane
     int tiny_style;     // screen_tiny_line_style(), or -1 when the work area leaves the screen
 
-    FaceDrawer();
+    // Inline, so that the loops that hold a drawer know all of it.
+    FaceDrawer() {
+        const WorkArea& wa = ui_state.work_area;
+        low = _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(wa.left) | static_cast<uint32_t>(wa.top) << 16));
+        high = _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(wa.right) | static_cast<uint32_t>(wa.bottom) << 16));
+        const bool on_screen = wa.left >= 0 && wa.top >= 0 && wa.right < SCREEN_WIDTH && wa.bottom < SCREEN_HEIGHT;
+        tiny_style = on_screen ? screen_tiny_line_style() : -1;
+    }
 
     // False when draw_face draws nothing: a corner outside the work area, or a corner
     // count no sound body has.
