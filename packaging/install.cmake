@@ -10,7 +10,8 @@ set(KV_ICON_SIZES 16 22 24 32 48 64 128 256)
 set(KV_ICON_SEARCH_AREA 8 40 631 424)
 set(KV_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 
-# Both run on the build machine: a cross build takes them from a native one (KV_TOOL).
+# The player that draws the picture and the cutter run on the build machine: a cross
+# build takes both from a native one (KV_TOOL).
 if(NOT CMAKE_CROSSCOMPILING)
   add_executable(icon_maker packaging/icons/icon_maker.cpp)
   target_link_libraries(icon_maker PRIVATE kv_platform)
@@ -88,6 +89,11 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps (package dpkg-dev) names the libraries the programs need.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg would name the build machine's architecture; a cross build's package is for the
+# target's (scripts/build-deb.sh --arch).
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

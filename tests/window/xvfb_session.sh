@@ -72,8 +72,10 @@ require_programs() {
 }
 
 # wait_until SECONDS COMMAND...: true once COMMAND succeeds, false when time runs out.
+# KV_WAIT_FACTOR stretches every wait: a program under an emulator reads its keys and
+# draws its window several times slower.
 wait_until() {
-  local tries=$(($1 * 10))
+  local tries=$(($1 * ${KV_WAIT_FACTOR:-1} * 10))
   shift
   while ((tries-- > 0)); do
     "$@" && return 0
