@@ -16,7 +16,7 @@
 #include "render/fast_geometry.h"
 #include "render/reference_render.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/generators.h"
 #include "scene/transform.h"
 #include "ui/frame.h"
@@ -33,16 +33,16 @@ void frame(benchmark::State& state, RenderMode mode, char axis, void (*build_sce
     build_scene();
     render_state.view.mode = mode;
     render_scene();
-    const GuardCounts before = guard_counts;
+    const GuardCounts before = render_state.guards;
     for (auto _ : state) movie_maker_frame(axis, pipeline == Pipeline::Fast);
     if (mode == RenderMode::Color || mode == RenderMode::WireFrame) {
         state.counters["sorted_faces"] = static_cast<double>(render_state.sort_count);
     }
     if (pipeline == Pipeline::Fast) {
         const double frames = static_cast<double>(state.iterations());
-        const double retries = static_cast<double>(guard_counts.projections - before.projections +
-                                                   guard_counts.visibility - before.visibility +
-                                                   guard_counts.depths - before.depths);
+        const double retries = static_cast<double>(render_state.guards.projections - before.projections +
+                                                   render_state.guards.visibility - before.visibility +
+                                                   render_state.guards.depths - before.depths);
         state.counters["exact_retries"] = frames > 0 ? retries / frames : 0.0;
     }
 }
@@ -69,8 +69,8 @@ std::vector<std::vector<RecordedFace>> record_sphere_faces() {
     render_scene();
     std::vector<std::vector<RecordedFace>> frames(64);
     for (std::vector<RecordedFace>& faces : frames) {
-        rotate_all('x');
-        render_state.view.resort = 1;
+        rotate_all('x', rotation_step());
+        scene_changed();
         render_scene();
         const Body* bodies = scene_state.table.bodies;
         for (int32_t i = 0; i < render_state.sort_count; ++i) {

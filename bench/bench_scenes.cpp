@@ -5,6 +5,8 @@
 #include "gfx/gfx.h"
 #include "render/reference_render.h"
 #include "render/render.h"
+#include "render/render_state.h"
+#include "render/view.h"
 #include "scene/generators.h"
 #include "scene/transform.h"
 #include "ui/frame.h"
@@ -52,9 +54,9 @@ void build_one_body() {
 }
 
 void movie_maker_frame(char axis, bool fast) {
-    if (fast) rotate_all(axis);
-    else reference_rotate_all(axis);
-    if (axis != 'z') render_state.view.resort = 1;
+    if (fast) rotate_all(axis, rotation_step());
+    else reference_rotate_all(axis, rotation_step());
+    if (axis != 'z') scene_changed();
     if (fast) render_scene();
     else reference_render_scene();
 }

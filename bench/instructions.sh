@@ -32,7 +32,7 @@ measure() {
         / \* / {
             n = $1; gsub(",", "", n)
             if ($0 ~ /:render_scene\(\)/ && !render) { render = 1; total += n; frames = calls }
-            else if ($0 ~ /:rotate_all\(char\)/ && !rotate) { rotate = 1; total += n }
+            else if ($0 ~ /:rotate_all\(char[,)]/ && !rotate) { rotate = 1; total += n }
             calls = 0; next
         }
         { calls = 0 }

@@ -9,7 +9,7 @@
 #include "app/main_loop.h"
 #include "platform/screen.h"
 #include "play/play.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "test_support.h"
 #include "ui/menu.h"
 #include "ui/ui_state.h"

@@ -8,7 +8,7 @@
 
 #include "app/view_commands.h"
 #include "play/play.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/body_store.h"
 #include "ui/ui_state.h"
 

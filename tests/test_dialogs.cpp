@@ -94,7 +94,7 @@ TEST_F(Dialogs, ShortHeapWarnsAndKeepsOnlyTheCorner) {
     heap_reset(16);  // room for the 2 x 2 token save only
     const ScreenCopy before = copy_screen();
     popup_open(100, 100, 300, 200, "", BOX_PLAIN);
-    gfx_text_style(GFX_FONT_SMALL, 0);
+    gfx_text_style(FONT_STROKED, 0);
     // The warning is in the status line on white.
     EXPECT_EQ(screen_get_pixel(5, 461), 15);
     EXPECT_GT(count_color(29, 460, 400, 475, 0), 100);

@@ -71,7 +71,7 @@ TEST_F(Frame, TitleIsCentredInWhiteBitmapFont) {
 
 TEST_F(Frame, MakerLineIsRightAligned) {
     draw_title_bar();
-    gfx_text_style(GFX_FONT_SMALL, 0);
+    gfx_text_style(FONT_STROKED, 0);
     const int w = gfx_text_width(MAKER_LINE);
     EXPECT_EQ(std::string(MAKER_LINE).size(), 25u);
     EXPECT_GT(count_color(635 - w - 10, 460, 635 - 10, 475, 0), 50);

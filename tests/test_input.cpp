@@ -168,7 +168,7 @@ std::vector<std::string> readout_rows(const ScreenCopy& scene, const char* x, co
     const ScreenCopy now = copy_screen();
     restore_screen(scene);
     gfx_bar(BOX_LEFT, BOX_TOP, BOX_RIGHT, BOX_BOTTOM, 0);
-    gfx_text_style(GFX_FONT_BITMAP, 15);
+    gfx_text_style(FONT_BITMAP, 15);
     gfx_text(19, 406, "x=");
     gfx_text(19, 416, "y=");
     gfx_text(19, 426, "z=");
@@ -421,7 +421,7 @@ TEST_F(Cursor, LineModeShowsTheRubberLineWhileWaitingAndTheFinalLineAfterEnter) 
     EXPECT_EQ(screen_get_pixel(382, 248), 15);
 
     restore_screen(before);
-    gfx_set_write_mode(GFX_COPY);
+    gfx_set_write_mode(WRITE_COPY);
     press(SCAN_RIGHT, 10);
     kbd_push(KEY_ENTER);
     expect_same_point(*pick_point(&origin, 1), Vertex{1.0000001f, 0.0f, 0.0f});
@@ -434,7 +434,7 @@ TEST_F(Cursor, LineModeShowsTheRubberLineWhileWaitingAndTheFinalLineAfterEnter) 
 }
 
 TEST_F(Cursor, APlainPickLeavesTheWriteModeAlone) {
-    gfx_set_write_mode(GFX_XOR);
+    gfx_set_write_mode(WRITE_XOR);
     kbd_push(KEY_ESC);
     const Vertex origin{0.0f, 0.0f, 0.0f};
     pick_point(&origin, 0);
@@ -497,7 +497,7 @@ TEST_F(Cursor, PointsOnOrBehindTheObserversPlaneAreNotDrawnButCanBePicked) {
             press(SCAN_RIGHT);
             pick_until_waiting(start, mode);
             EXPECT_TRUE(changed_outside_readout(before).empty()) << "mode " << mode;
-            gfx_set_write_mode(GFX_COPY);
+            gfx_set_write_mode(WRITE_COPY);
 
             press(SCAN_RIGHT);
             kbd_push(KEY_ENTER);

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "io/file_commands.h"
+#include "app/file_commands.h"
 #include "io/scene_reader.h"
 #include "io/scene_writer.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
 #include "render/view.h"
 #include "scene/generators.h"
-#include "scene/object_commands.h"
+#include "app/object_commands.h"
 #include "scene_fixture.h"
 #include "ui/dialogs.h"
 

@@ -8,7 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/generators.h"
 #include "scene/transform.h"
 #include "test_support.h"
@@ -76,18 +76,18 @@ TEST_F(Pipeline, DepthListIsRebuiltOnlyWhenResortIsSet) {
     EXPECT_EQ(render_state.view.resort, 0);
     render_state.view.scale = 2.0f;
     render_scene();
-    rotate_all('z');
+    rotate_all('z', rotation_step());
     render_scene();
     set_mode(RenderMode::WireFrame);
     render_scene();
     EXPECT_EQ(render_state.sort_rebuilds, 1u);
-    rotate_all('x');
-    render_state.view.resort = 1;
+    rotate_all('x', rotation_step());
+    scene_changed();
     render_scene();
     EXPECT_EQ(render_state.sort_rebuilds, 2u);
     EXPECT_GE(render_state.sort_count, 2);  // turned about x, more faces show
     // The per-body modes leave the flag for the next sorted render.
-    render_state.view.resort = 1;
+    scene_changed();
     set_mode(RenderMode::WireFrameConvex);
     render_scene();
     EXPECT_EQ(render_state.view.resort, 1);
@@ -150,12 +150,12 @@ TEST_F(Pipeline, ModesDrawTheEdgesTheyPromise) {
     Body& cube = add(make_cube(Vertex{0, 0, 0}, 2.0f));
     render_state.view.cos_angle = 0.8f;
     render_state.view.sin_angle = 0.6f;
-    rotate_body(cube, 'x');
-    rotate_body(cube, 'y');
+    rotate_body(cube, 'x', rotation_step());
+    rotate_body(cube, 'y', rotation_step());
     int lit[6] = {};
     for (int m = 0; m <= 5; ++m) {
         set_mode(static_cast<RenderMode>(m));
-        render_state.view.resort = 1;
+        scene_changed();
         render_scene();
         lit[m] = count_color(150, 100, 490, 400, 15);
     }

@@ -43,13 +43,13 @@ TEST_F(Platform, LineIsConnectedAndThin) {
 }
 
 TEST_F(Platform, UserPatternRepeatsAlongTheLine) {
-    gfx_set_line_style(GFX_USER_LINE, 0x7070, 0, 7);
+    gfx_set_line_style(LINE_USER_PATTERN, 0x7070, 0, 7);
     gfx_line(0, 10, 19, 10, 7);
     EXPECT_EQ(screen_row(10, 0, 19), ".777.....777.....777");
     // The pattern applies to vertical lines and rectangles too.
     gfx_line(30, 0, 30, 7, 7);
     EXPECT_EQ(screen_rows(30, 0, 30, 7), (Rows{".", "7", "7", "7", ".", ".", ".", "."}));
-    gfx_set_line_style(GFX_SOLID_LINE, 0, 0, 15);
+    gfx_set_line_style(LINE_SOLID, 0, 0, 15);
     gfx_line(0, 12, 5, 12, 15);
     EXPECT_EQ(screen_row(12, 0, 5), "ffffff");
 }
@@ -57,7 +57,7 @@ TEST_F(Platform, UserPatternRepeatsAlongTheLine) {
 TEST_F(Platform, XorDrawnTwiceRestoresTheScreen) {
     fill_screen_pattern();
     const ScreenCopy before = copy_screen();
-    gfx_set_write_mode(GFX_XOR);
+    gfx_set_write_mode(WRITE_XOR);
     for (int pass = 0; pass < 2; ++pass) {
         gfx_line(10, 10, 300, 200, 12);
         gfx_rect(50, 60, 120, 90, 9);
@@ -67,13 +67,13 @@ TEST_F(Platform, XorDrawnTwiceRestoresTheScreen) {
             EXPECT_GT(count_changed_pixels(before), 0);
         }
     }
-    gfx_set_write_mode(GFX_COPY);
+    gfx_set_write_mode(WRITE_COPY);
     EXPECT_EQ(count_changed_pixels(before), 0);
 }
 
 TEST_F(Platform, XorCombinesWithTheScreen) {
     gfx_bar(0, 0, 3, 0, 6);
-    gfx_set_write_mode(GFX_XOR);
+    gfx_set_write_mode(WRITE_XOR);
     gfx_line(0, 0, 3, 0, 3);
     EXPECT_EQ(screen_row(0, 0, 3), "5555");
 }
@@ -87,7 +87,7 @@ TEST_F(Platform, BarsFillTheirEdgesExactly) {
 
 TEST_F(Platform, BarsIgnoreTheWriteMode) {
     gfx_bar(0, 0, 3, 0, 6);
-    gfx_set_write_mode(GFX_XOR);
+    gfx_set_write_mode(WRITE_XOR);
     gfx_bar(0, 0, 3, 0, 6);
     EXPECT_EQ(screen_row(0, 0, 3), "6666");
 }
@@ -114,7 +114,7 @@ TEST_F(Platform, FilledPolygonHasInteriorAndOutline) {
 
 TEST_F(Platform, FilledPolygonOutlineFollowsLineStyleFillDoesNot) {
     const int16_t square[] = {0, 0, 19, 0, 19, 3, 0, 3};
-    gfx_set_line_style(GFX_USER_LINE, 0x7070, 0, 7);
+    gfx_set_line_style(LINE_USER_PATTERN, 0x7070, 0, 7);
     gfx_fill_poly(4, square, 7, 1);
     // The closing edge ends on the first corner, where its own pattern sets the pixel;
     // the gaps of the outline show the fill, which covers the border rows as well.
@@ -145,7 +145,7 @@ TEST_F(Platform, ColoursUseTheirLowFourBits) {
 
 TEST_F(Platform, TextColourIsTheLastColourSet) {
     gfx_bar(0, 0, 50, 20, 15);
-    gfx_text_style(GFX_FONT_BITMAP, 12);
+    gfx_text_style(FONT_BITMAP, 12);
     gfx_rect(100, 100, 110, 110, 0);
     gfx_text(0, 0, "H");
     int black = 0, red = 0;
@@ -176,7 +176,7 @@ TEST_F(Platform, SaveAndRestoreLeavesTheScreenAsItWas) {
     gfx_bar(101, 51, 300, 180, 4);
     gfx_line(101, 51, 300, 180, 12);
     EXPECT_GT(count_changed_pixels(before), 20000);
-    gfx_put_image(101, 51, image, GFX_PUT_COPY);
+    gfx_put_image(101, 51, image, PUT_COPY);
     EXPECT_EQ(count_changed_pixels(before), 0);
     heap_free(image);
 }
@@ -187,8 +187,8 @@ TEST_F(Platform, PutImageOperationsCombinePixels) {
     ASSERT_NE(image, nullptr);
     gfx_get_image(0, 0, 3, 0, image);
     struct OpCase { int16_t op; const char* result; };
-    const OpCase cases[] = {{GFX_PUT_COPY, "aaaa"}, {GFX_PUT_XOR, "9999"}, {GFX_PUT_OR, "bbbb"},
-                            {GFX_PUT_AND, "2222"}, {GFX_PUT_NOT, "5555"}};
+    const OpCase cases[] = {{PUT_COPY, "aaaa"}, {PUT_XOR, "9999"}, {PUT_OR, "bbbb"},
+                            {PUT_AND, "2222"}, {PUT_NOT, "5555"}};
     for (const OpCase& c : cases) {
         gfx_bar(0, 1, 3, 1, 3);
         gfx_put_image(0, 1, image, c.op);
@@ -204,14 +204,14 @@ TEST_F(Platform, ImagesNeverOverrunTheirBlock) {
     ASSERT_NE(image, nullptr);
     gfx_get_image(0, 0, 99, 99, image);
     gfx_bar(0, 0, 99, 99, 0);
-    gfx_put_image(0, 0, image, GFX_PUT_COPY);
+    gfx_put_image(0, 0, image, PUT_COPY);
     EXPECT_NE(screen_row(1, 0, 99), std::string(100, '.'));
     EXPECT_EQ(screen_row(2, 0, 99), std::string(100, '.'));
     heap_free(image);
     void* whole = heap_alloc(gfx_image_size(0, 0, 639, 479));
     ASSERT_NE(whole, nullptr);
     gfx_get_image(0, 0, 639, 479, whole);  // 0xFFFF bytes hold part of the screen only
-    gfx_put_image(0, 0, whole, GFX_PUT_COPY);
+    gfx_put_image(0, 0, whole, PUT_COPY);
     heap_free(whole);
 }
 
@@ -223,11 +223,11 @@ TEST_F(Platform, ImagesCutByTheEdgesKeepEveryPixel) {
     const CutCase cases[] = {{-3, -2, 0, 0}, {-4, 5, 603, 474}, {603, 474, -3, -1},
                              {634, 10, 100, 101}, {7, 8, 601, 3}, {100, 100, -36, 476}};
     struct OpCase { int16_t op; int (*combine)(int old, int saved); };
-    const OpCase ops[] = {{GFX_PUT_COPY, [](int, int s) { return s; }},
-                          {GFX_PUT_XOR, [](int o, int s) { return o ^ s; }},
-                          {GFX_PUT_OR, [](int o, int s) { return o | s; }},
-                          {GFX_PUT_AND, [](int o, int s) { return o & s; }},
-                          {GFX_PUT_NOT, [](int, int s) { return ~s & 15; }}};
+    const OpCase ops[] = {{PUT_COPY, [](int, int s) { return s; }},
+                          {PUT_XOR, [](int o, int s) { return o ^ s; }},
+                          {PUT_OR, [](int o, int s) { return o | s; }},
+                          {PUT_AND, [](int o, int s) { return o & s; }},
+                          {PUT_NOT, [](int, int s) { return ~s & 15; }}};
     const int w = 41, h = 5;
     for (const CutCase& c : cases) {
         for (const OpCase& op : ops) {
@@ -272,15 +272,15 @@ TEST_F(Platform, DrawingClipsAtEveryEdge) {
     gfx_rect(-5, -5, 700, 500, 8);
     const int16_t far[] = {-32768, -32768, 32767, -32768, 32767, 32767};
     gfx_fill_poly(3, far, 6, 6);
-    gfx_text_style(GFX_FONT_BITMAP, 15);
+    gfx_text_style(FONT_BITMAP, 15);
     gfx_text(636, 476, "Wide text past the corner");
     gfx_text(-20, -4, "Wide text past the corner");
-    gfx_text_style(GFX_FONT_SMALL, 15);
+    gfx_text_style(FONT_STROKED, 15);
     gfx_text(630, 470, "Small text");
     void* image = heap_alloc(gfx_image_size(0, 0, 9, 9));
     gfx_get_image(-5, -5, 4, 4, image);
-    gfx_put_image(635, 475, image, GFX_PUT_COPY);
-    gfx_put_image(-8, -8, image, GFX_PUT_XOR);
+    gfx_put_image(635, 475, image, PUT_COPY);
+    gfx_put_image(-8, -8, image, PUT_XOR);
     heap_free(image);
     EXPECT_EQ(screen.color, 15);  // the drawing state behind the pixels is intact
 }

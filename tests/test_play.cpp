@@ -21,7 +21,7 @@
 #include "play/play.h"
 #include "play/script.h"
 #include "play/state_json.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/body_store.h"
 #include "ui/ui_state.h"
 

@@ -24,7 +24,7 @@
 #include "reliability/soundness.h"
 #include "scene/body_store.h"
 #include "scene/generators.h"
-#include "scene/object_commands.h"
+#include "app/object_commands.h"
 #include "scene_fixture.h"
 #include "ui/popup.h"
 

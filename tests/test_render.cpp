@@ -8,7 +8,7 @@
 #include "gfx/gfx.h"
 #include "platform/screen.h"
 #include "render/face.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "test_support.h"
 #include "ui/frame.h"
 #include "ui/ui_state.h"

@@ -21,9 +21,11 @@
 #include "render/depth_sort.h"
 #include "render/face.h"
 #include "render/fast_geometry.h"
+#include "render/fast_project.h"
+#include "render/known_background.h"
 #include "render/reference_render.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/generators.h"
 #include "scene/transform.h"
 #include "test_support.h"
@@ -405,8 +407,8 @@ TEST_F(FastPipeline, RandomScenesInEveryModeGiveThePlainPictures) {
             fill_screen_pattern();
             for (int frame = 0; frame < 8; ++frame) {
                 view.mode = static_cast<RenderMode>(rng() % 6);
-                if (rng() % 3 != 0) view.resort = 1;
-                if (frame % 3 == 2) rotate_all("xyzr"[rng() % 4]);
+                if (rng() % 3 != 0) scene_changed();
+                if (frame % 3 == 2) rotate_all("xyzr"[rng() % 4], rotation_step());
                 const std::string diff = render_both();
                 ASSERT_EQ(diff, "") << "scene " << scene << " frame " << frame << " mode " << static_cast<int>(view.mode);
             }
@@ -459,8 +461,8 @@ TEST_F(FastPipeline, ClearingWhatTheLastFrameDrewGivesTheWholeClear) {
         fill_screen_pattern();
         for (int frame = 0; frame < 12; ++frame) {
             view.mode = static_cast<RenderMode>(rng() % 6);
-            if (rng() % 2 != 0) view.resort = 1;
-            rotate_all("xyzr"[rng() % 4]);
+            if (rng() % 2 != 0) scene_changed();
+            rotate_all("xyzr"[rng() % 4], rotation_step());
             // Between frames, now and then, what else changes the work area's pixels.
             const int16_t x = static_cast<int16_t>(rng() % 640), y = static_cast<int16_t>(rng() % 480);
             switch (rng() % 10) {
@@ -494,12 +496,50 @@ TEST_F(FastPipeline, TheBenchmarkSpheresGiveThePlainPictures) {
         for (int m = 0; m < 6; ++m) {
             render_state.view.mode = static_cast<RenderMode>(m);
             for (char axis : {'x', 'z'}) {
-                rotate_all(axis);
-                if (axis == 'x') render_state.view.resort = 1;
+                rotate_all(axis, rotation_step());
+                if (axis == 'x') scene_changed();
                 ASSERT_EQ(render_both(), "") << "mode " << m << " axis " << axis;
             }
         }
     });
+}
+
+TEST_F(FastPipeline, AKeptListThatThePlainPipelineRebuiltIsDrawnWithItsOwnFaces) {
+    // The fast pipeline marks the faces of a kept list once per list. Here it marks the
+    // list of its own rebuild, then the plain pipeline rebuilds the list for a turned
+    // scene, and the fast pipeline keeps that list: it must draw the new list's faces.
+    with_each_face_build([this] {
+        SetUp();
+        body_table_append(make_sphere(Vertex{-1.0f, 0.0f, 0.0f}, 1.5f, 12, 14));
+        body_table_append(make_sphere(Vertex{1.5f, 0.5f, 1.0f}, 1.0f, 9, 10));
+        for (const RenderMode mode : {RenderMode::Color, RenderMode::WireFrame}) {
+            render_state.view.mode = mode;
+            scene_changed();
+            render_scene();
+            render_scene();  // a kept list: its faces are marked
+            for (int turn = 0; turn < 3; ++turn) {
+                rotate_all('x', rotation_step());
+                scene_changed();
+                reference_render_scene();
+                ASSERT_EQ(render_state.view.resort, 0);
+                ASSERT_EQ(render_both(), "") << "mode " << static_cast<int>(mode) << " turn " << turn;
+            }
+        }
+    });
+}
+
+TEST(FaceKernels, TheBuildAskedForLastsAcrossAReset) {
+    // The tests of both builds reset the program between scenes.
+    const FaceKernels before = face_kernels_in_use();
+    face_kernels_use(FaceKernels::Baseline);
+    reset_program_state();
+    EXPECT_EQ(face_kernels_in_use(), FaceKernels::Baseline);
+    if (face_kernels_available(FaceKernels::Wide)) {
+        face_kernels_use(FaceKernels::Wide);
+        screen_reset();
+        EXPECT_EQ(face_kernels_in_use(), FaceKernels::Wide);
+    }
+    face_kernels_use(before);
 }
 
 TEST_F(FastPipeline, FailuresShowTheSameMessagesAndLeaveTheSameState) {
@@ -592,7 +632,7 @@ TEST_F(FastPipeline, RotationsAreBitForBitTheExtendedOnes) {
     // (-2^-30, 1.5), with the three products summed.
     render_state.view.cos_angle = c;
     render_state.view.sin_angle = s;
-    const Matrix3 m = build_axis_matrix(Vertex{0, 0, 0});
+    const Matrix3 m = build_axis_matrix(Vertex{0, 0, 0}, render_state.view.cos_angle, render_state.view.sin_angle);
     const Vertex row_tie{-0x1p-30f, 1.5f, 0.0f};
     const double row_naive = (static_cast<double>(m.m[1][0]) * row_tie.x + static_cast<double>(m.m[1][1]) * row_tie.y) + 0.0;
     const long double row_extended = static_cast<long double>(m.m[1][0]) * row_tie.x + static_cast<long double>(m.m[1][1]) * row_tie.y;
@@ -617,10 +657,10 @@ TEST_F(FastPipeline, RotationsAreBitForBitTheExtendedOnes) {
             render_state.view.axis = axis;
             for (char code : {'x', 'y', 'z', 'r', 'q'}) {
                 std::copy(start.begin(), start.end(), b.vertices);
-                reference_rotate_all(code);
+                reference_rotate_all(code, rotation_step());
                 const std::vector<Vertex> expected(b.vertices, b.vertices + b.vertex_count);
                 std::copy(start.begin(), start.end(), b.vertices);
-                rotate_all(code);
+                rotate_all(code, rotation_step());
                 for (int32_t i = 0; i < b.vertex_count; ++i) {
                     ASSERT_TRUE(same_bits(b.vertices[i], expected[i])) << "code " << code << " vertex " << i;
                 }
@@ -689,9 +729,9 @@ TEST_F(FastPipeline, ProjectionsNextToAnIntegerTakeTheExtendedValue) {
     Body& b = scene_state.table.bodies[0];
     for (uint8_t projection : {0, 1}) {
         view.projection = projection;
-        const uint64_t retried = guard_counts.projections;
+        const uint64_t retried = render_state.guards.projections;
         project_body_fast(b);
-        EXPECT_GT(guard_counts.projections, retried);
+        EXPECT_GT(render_state.guards.projections, retried);
         for (int32_t i = 0; i < b.vertex_count; ++i) {
             const ScreenPoint want = projection == 0 ? project_perspective(b.vertices[i]) : project_parallel(b.vertices[i]);
             EXPECT_EQ(b.screen_points[i].x, want.x) << "vertex " << i << " projection " << int{projection};
@@ -748,7 +788,7 @@ TEST_F(FastPipeline, FacesSeenEdgeOnTakeTheExtendedTest) {
     for (uint8_t projection : {0, 1}) {
         view.projection = projection;
         int plain_float_wrong = 0;
-        const uint64_t retried = guard_counts.visibility;
+        const uint64_t retried = render_state.guards.visibility;
         faces_visible_fast(b, visible.data());
         for (int k = 0; k < faces; ++k) {
             const Face& f = b.faces[k];
@@ -771,7 +811,7 @@ TEST_F(FastPipeline, FacesSeenEdgeOnTakeTheExtendedTest) {
         // definition; the parallel double difference is exact in sign and needs it only
         // for results below 2^-140.
         if (projection == 0) {
-            EXPECT_GT(guard_counts.visibility, retried);
+            EXPECT_GT(render_state.guards.visibility, retried);
         }
     }
 }
@@ -800,7 +840,7 @@ TEST_F(FastPipeline, DepthsNextToAFloatTieTakeTheExtendedSum) {
         Face faces[4];
         for (int i = 0; i < 4; ++i) faces[i] = Face{3, {0, 1, 2, 0}, 1};
         faces[3] = Face{3, {3, 4, 5, 3}, 1};
-        const uint64_t retried = guard_counts.depths;
+        const uint64_t retried = render_state.guards.depths;
         for (int16_t n : {1, 4}) {
             Body body{6, vertices, n, n == 1 ? &faces[3] : faces, points};
             SortEntry entries[4] = {};
@@ -813,7 +853,7 @@ TEST_F(FastPipeline, DepthsNextToAFloatTieTakeTheExtendedSum) {
                 EXPECT_EQ(entries[i].body_index, 3);
             }
         }
-        EXPECT_EQ(guard_counts.depths - retried, 2u);  // the tie went to the definition both times
+        EXPECT_EQ(render_state.guards.depths - retried, 2u);  // the tie went to the definition both times
     }
 }
 

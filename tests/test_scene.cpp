@@ -9,7 +9,7 @@
 
 #include "app/program_state.h"
 #include "platform/heap.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/body_store.h"
 #include "scene/generators.h"
 #include "scene/transform.h"
@@ -233,7 +233,7 @@ TEST_F(SceneTest, AxisRotationsTurnInTheirOwnSense) {
     render_state.view.cos_angle = 0.0f;
     render_state.view.sin_angle = 1.0f;
     struct Case {
-        void (*rotate)(Vertex&);
+        void (*rotate)(Vertex&, float, float);
         Vertex from, to;
     };
     const Case cases[] = {
@@ -247,7 +247,7 @@ TEST_F(SceneTest, AxisRotationsTurnInTheirOwnSense) {
     };
     for (const Case& c : cases) {
         Vertex v = c.from;
-        c.rotate(v);
+        c.rotate(v, render_state.view.cos_angle, render_state.view.sin_angle);
         expect_same(v, c.to);
     }
 }
@@ -255,7 +255,7 @@ TEST_F(SceneTest, AxisRotationsTurnInTheirOwnSense) {
 TEST_F(SceneTest, TheAxisMatrixFollowsTheRightHandRule) {
     // A third of a turn about (1, 1, 1) takes x to y, y to z and z to x.
     set_step(2 * std::numbers::pi / 3);
-    const Matrix3 m = build_axis_matrix(Vertex{1, 1, 1});
+    const Matrix3 m = build_axis_matrix(Vertex{1, 1, 1}, render_state.view.cos_angle, render_state.view.sin_angle);
     struct Case {
         Vertex from, to;
     };
@@ -270,11 +270,11 @@ TEST_F(SceneTest, TheAxisMatrixFollowsTheRightHandRule) {
 TEST_F(SceneTest, TheDrawnAxisNeedsNoLengthAndAZeroAxisIsTheZAxis) {
     view_defaults();
     Body& reference = table_body(SAMPLE_POINTS);
-    rotate_body(reference, 'z');
+    rotate_body(reference, 'z', rotation_step());
     for (Vertex axis : {Vertex{0, 0, 0}, Vertex{0, 0, 1}, Vertex{0, 0, 5}}) {
         render_state.view.axis = axis;
         Body& turned = table_body(SAMPLE_POINTS);
-        rotate_body(turned, 'r');
+        rotate_body(turned, 'r', rotation_step());
         for (int i = 0; i < turned.vertex_count; ++i) {
             expect_near(turned.vertices[i], reference.vertices[i], 1e-6f);
         }
@@ -288,8 +288,8 @@ TEST_F(SceneTest, TurningAboutTheDrawnYAxisIsTheOppositeOfRotateY) {
     render_state.view.axis = Vertex{0, 1, 0};
     Body& about_axis = table_body({{1, 0, 0}});
     Body& about_y = table_body({{1, 0, 0}});
-    rotate_body(about_axis, 'r');
-    rotate_body(about_y, 'y');
+    rotate_body(about_axis, 'r', rotation_step());
+    rotate_body(about_y, 'y', rotation_step());
     expect_near(about_axis.vertices[0], Vertex{c, 0, -s}, 1e-7f);
     expect_same(about_y.vertices[0], Vertex{c, 0, s});
     body_table_clear();
@@ -300,7 +300,7 @@ TEST_F(SceneTest, UnknownAxisCodesLeaveTheBodiesAlone) {
     render_state.view.axis = Vertex{1, 2, 3};
     Body& body = table_body(SAMPLE_POINTS);
     for (char code : {'q', 'X', 'R', '\0'}) {
-        rotate_all(code);
+        rotate_all(code, rotation_step());
         int i = 0;
         for (const Vertex& p : SAMPLE_POINTS) expect_same(body.vertices[i++], p);
     }
@@ -335,9 +335,9 @@ TEST_F(SceneTest, TheWholeSceneTransformsReachEveryLiveBodyAndNoOther) {
     scene_state.table.bodies[2] = stale;
     Vertex a = first.vertices[0], b = second.vertices[0];
 
-    rotate_all('x');
-    rotate_vertex_x(a);
-    rotate_vertex_x(b);
+    rotate_all('x', rotation_step());
+    rotate_vertex_x(a, render_state.view.cos_angle, render_state.view.sin_angle);
+    rotate_vertex_x(b, render_state.view.cos_angle, render_state.view.sin_angle);
     translate_all(Vertex{0.5f, -1, 2});
     a = Vertex{a.x + 0.5f, a.y - 1, a.z + 2};
     b = Vertex{b.x + 0.5f, b.y - 1, b.z + 2};

@@ -19,7 +19,7 @@
 #include "ui/dialogs.h"
 #include "ui/frame.h"
 #include "ui/menu.h"
-#include "ui/setup_about.h"
+#include "app/setup_about.h"
 #include "ui/ui_state.h"
 
 namespace {
@@ -460,7 +460,7 @@ TEST_F(SetupAbout, EveryLineOfHelpAndAboutStaysInsideItsBox) {
     // In the small font a later line may come out a few pixels wider than the first
     // (fewer blanks, wider letters); it must still end well inside the frame.
     about_box();
-    gfx_text_style(GFX_FONT_SMALL, 0);
+    gfx_text_style(FONT_STROKED, 0);
     const int about_width = gfx_text_width(ui_state.about_lines[0]);
     for (int i = 1; i < ABOUT_LINE_COUNT; ++i)
         EXPECT_LE(gfx_text_width(ui_state.about_lines[i]), about_width + 10) << "About line " << i + 1;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/file_commands.h"
 #include "app/unsaved_scene.h"
 #include "app/window_command_line.h"
-#include "io/file_commands.h"
 #include "io/kept_scene.h"
 #include "io/scene_writer.h"
 #include "platform/keyboard.h"
@@ -155,7 +155,7 @@ TEST_F(UnsavedSceneTest, TurningLoadingOnTopOrRemovingMakesTheSceneChanged) {
     add_cube();
     ASSERT_EQ(save_scene("cube.3d"), SAVE_OK);
     note_scene_kept();
-    rotate_all('x');
+    rotate_all('x', rotation_step());
     EXPECT_TRUE(scene_changed_since_kept()) << "turned";
 
     body_table_clear();

@@ -1,24 +1,21 @@
 // The one place where a menu choice becomes a command.
 #include "app/main_loop.h"
+
+#include "app/file_commands.h"
+#include "app/object_commands.h"
+#include "app/setup_about.h"
 #include "app/view_commands.h"
-#include "io/file_commands.h"
-#include "scene/object_commands.h"
-#include "ui/setup_about.h"
-
-namespace {
-
-using CommandHandler = void (*)(int16_t item);
-
-// Indexed by menu number; entry 0 stands for no menu.
-constexpr CommandHandler command_handlers[] = {
-    nullptr,       file_command,    object_command, rotate_command,
-    model_command, parameter_command, setup_command,  about_command,
-};
-
-}  // namespace
+#include "ui/menu.h"
 
 void dispatch_command(int16_t menu, int16_t item) {
-    constexpr int16_t count = sizeof command_handlers / sizeof command_handlers[0];
-    if (menu < 1 || menu >= count) return;
-    command_handlers[menu](item);
+    switch (static_cast<Menu>(menu)) {
+        case Menu::File: file_command(item); break;
+        case Menu::Object: object_command(item); break;
+        case Menu::Rotate: rotate_command(item); break;
+        case Menu::Model: model_command(item); break;
+        case Menu::Parameter: parameter_command(item); break;
+        case Menu::Setup: setup_command(item); break;
+        case Menu::About: about_command(item); break;
+        default: break;
+    }
 }

@@ -27,12 +27,12 @@ void program_main() {
     draw_menu_bar();
     view_defaults();
     for (;;) {
-        menu_loop();
-        redraw_after_menu();
+        menu_loop(dispatch_command);
+        spin_scene_full_screen();
     }
 }
 
-void redraw_after_menu() {
+void spin_scene_full_screen() {
     work_area_whole_screen();
     ColorScheme& c = ui_state.colors;
     WorkArea& wa = ui_state.work_area;

@@ -8,7 +8,7 @@
 #include "app/program_state.h"
 #include "app/unsaved_scene.h"
 #include "app/window_command_line.h"
-#include "io/file_commands.h"
+#include "app/file_commands.h"
 #include "platform/backend.h"
 #include "platform/exit.h"
 #include "platform/sdl/sdl_backend.h"

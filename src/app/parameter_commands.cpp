@@ -6,19 +6,20 @@
 #include "input/cursor.h"
 #include "input/number_text.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/transform.h"
 #include "scene/vector.h"
 #include "ui/dialogs.h"
 #include "ui/frame.h"
+#include "ui/menu.h"
 #include "ui/ui_state.h"
 
 namespace {
 
 constexpr long double pi = 3.141592653589793;
-constexpr int16_t PROJECTION_ITEM = 6;
-
-const char*& projection_item_text() { return ui_state.menu_table[5].items[PROJECTION_ITEM]; }
+const char*& projection_item_text() {
+    return ui_state.menu_table[static_cast<int16_t>(Menu::Parameter)].items[static_cast<int16_t>(ParameterItem::Projection)];
+}
 
 void angle_dialog() {
     ViewParams& view = render_state.view;
@@ -58,27 +59,27 @@ void model_command(int16_t item) {
 
 void parameter_command(int16_t item) {
     ViewParams& view = render_state.view;
-    switch (item) {
-        case 0: show_parameters(); return;
-        case 1: angle_dialog(); return;
-        case 2: view.scale = factor_dialog(180, 160, "Scale Size"); break;
-        case 3:
+    switch (static_cast<ParameterItem>(item)) {
+        case ParameterItem::ShowParameters: show_parameters(); return;
+        case ParameterItem::RotationAngle: angle_dialog(); return;
+        case ParameterItem::ScaleSize: view.scale = factor_dialog(180, 160, "Scale Size"); break;
+        case ParameterItem::ResizingObject:
             scale_all(factor_dialog(240, 160, "Object Size"));
-            view.resort = 1;
+            scene_changed();
             break;
-        case 4:
+        case ParameterItem::MoveObject:
             translate_all(drawn_vector("Draw Translation Vector !"));
-            view.resort = 1;
+            scene_changed();
             break;
-        case 5:
+        case ParameterItem::ObserverPosition:
             view.observer = vec_add(view.observer, drawn_vector("Enter Observer Translation !"));
-            view.resort = 1;
+            scene_changed();
             break;
-        case 6:
+        case ParameterItem::Projection:
             toggle_projection();
-            view.resort = 1;
+            scene_changed();
             break;
-        case 7:
+        case ParameterItem::RestoreParameters:
             view_defaults();
             projection_item_text() = PARALLEL_ITEM_TEXT;
             break;

@@ -6,7 +6,7 @@
 #include "input/input_state.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/body_store.h"
 #include "ui/ui_state.h"
 

@@ -6,8 +6,9 @@
 #include "input/number_text.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "ui/frame.h"
+#include "ui/menu.h"
 #include "ui/popup.h"
 #include "ui/ui_state.h"
 
@@ -21,15 +22,17 @@ constexpr const char* labels[9] = {
     "NUMBER OF FACES   :", "NUMBER OF VERTEX  :", "UNUSED MEMORY     :",
 };
 
-void draw_line(int16_t left, int16_t top, int k, const char* value) {
+// Writes line k of the window: its label and then the value.
+void write_parameter(int16_t left, int16_t top, int k, const char* value) {
     gfx_text(left + 20, static_cast<int16_t>(top + 12 * k), labels[k - 1]);
     gfx_text(left + 140, static_cast<int16_t>(top + 12 * k), value);
 }
 
-void draw_number_line(int16_t left, int16_t top, int k, unsigned long value) {
+// Writes line k of the window with a whole number as its value.
+void write_number_parameter(int16_t left, int16_t top, int k, unsigned long value) {
     char text[24];
     std::snprintf(text, sizeof text, "%lu", value);
-    draw_line(left, top, k, text);
+    write_parameter(left, top, k, text);
 }
 
 }  // namespace
@@ -46,18 +49,18 @@ void show_parameters() {
         vertices += static_cast<unsigned long>(table.bodies[i].vertex_count);
     }
     popup_open(left, top, wa.right - 4, wa.bottom - 4, "", BOX_FRAMED);
-    gfx_text_style(GFX_FONT_SMALL, 0);
+    gfx_text_style(FONT_STROKED, 0);
     const int mode = static_cast<int>(view.mode);
-    draw_line(left, top, 1, mode >= 0 && mode <= 5 ? ui_state.menu_table[4].items[mode] : "");
-    draw_line(left, top, 2, float_to_text(static_cast<float>(view.angle * 180.0L / pi)));
-    draw_line(left, top, 3, float_to_text(view.scale));
-    draw_line(left, top, 4, float_to_text(view.observer.z));
-    draw_line(left, top, 5, view.projection == 0 ? "Perspective" : "Parallel");
-    draw_number_line(left, top, 6, static_cast<unsigned long>(table.body_count));
-    draw_number_line(left, top, 7, faces);
-    draw_number_line(left, top, 8, vertices);
+    write_parameter(left, top, 1, mode >= 0 && mode <= 5 ? ui_state.menu_table[static_cast<int16_t>(Menu::Model)].items[mode] : "");
+    write_parameter(left, top, 2, float_to_text(static_cast<float>(view.angle * 180.0L / pi)));
+    write_parameter(left, top, 3, float_to_text(view.scale));
+    write_parameter(left, top, 4, float_to_text(view.observer.z));
+    write_parameter(left, top, 5, view.projection == 0 ? "Perspective" : "Parallel");
+    write_number_parameter(left, top, 6, static_cast<unsigned long>(table.body_count));
+    write_number_parameter(left, top, 7, faces);
+    write_number_parameter(left, top, 8, vertices);
     const size_t free_bytes = heap_free_bytes();
-    draw_number_line(left, top, 9, free_bytes > 0xFFFFFFFFu ? 0xFFFFFFFFul : static_cast<unsigned long>(free_bytes));
+    write_number_parameter(left, top, 9, free_bytes > 0xFFFFFFFFu ? 0xFFFFFFFFul : static_cast<unsigned long>(free_bytes));
     kbd_read();
     popup_close();
 }

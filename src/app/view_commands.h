@@ -13,5 +13,5 @@ void movie_maker();
 
 void model_command(int16_t item);
 void parameter_command(int16_t item);
-// The window with the nine current parameters; it closes on any key.
+// Shows the window with the nine current parameters until a key is pressed.
 void show_parameters();

@@ -4,10 +4,8 @@
 
 #include <cstdint>
 
-enum GfxWriteMode : int16_t { GFX_COPY = 0, GFX_XOR = 1 };
-enum GfxPutOp : int16_t { GFX_PUT_COPY = 0, GFX_PUT_XOR = 1, GFX_PUT_OR = 2, GFX_PUT_AND = 3, GFX_PUT_NOT = 4 };
-enum GfxFont : int16_t { GFX_FONT_BITMAP = 0, GFX_FONT_SMALL = 2 };
-enum GfxLineStyle : int16_t { GFX_SOLID_LINE = 0, GFX_USER_LINE = 4 };
+// The modes and fonts are the screen's: WriteMode, LineStyle, PutOperation and FontId.
+#include "platform/draw_modes.h"
 
 void gfx_init();
 void gfx_close();

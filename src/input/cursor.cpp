@@ -49,10 +49,10 @@ bool arrow_position(const Vertex& p, ScreenPoint& at) {
 
 void show_arrow(ScreenPoint at) {
     gfx_get_image(at.x, at.y, right_of(at.x), below(at.y), input_state.cursor_save_under);
-    gfx_put_image(at.x, at.y, input_state.cursor_image, GFX_PUT_OR);
+    gfx_put_image(at.x, at.y, input_state.cursor_image, PUT_OR);
 }
 
-void hide_arrow(ScreenPoint at) { gfx_put_image(at.x, at.y, input_state.cursor_save_under, GFX_PUT_COPY); }
+void hide_arrow(ScreenPoint at) { gfx_put_image(at.x, at.y, input_state.cursor_save_under, PUT_COPY); }
 
 // A plain key gives its character code, an extended key its scan code.
 int read_cursor_key() {
@@ -113,7 +113,7 @@ const Vertex* pick_point(const Vertex* start, int16_t mode) {
     const Vertex from = *start;
     const bool line_mode = mode != 0;
     Vertex p = from;
-    if (line_mode) gfx_set_write_mode(GFX_XOR);
+    if (line_mode) gfx_set_write_mode(WRITE_XOR);
     int key = 0;
     while (key != KEY_ESC && key != KEY_ENTER) {
         key = cursor_pass(from, p, line_mode);
@@ -123,7 +123,7 @@ const Vertex* pick_point(const Vertex* start, int16_t mode) {
         if (line_mode) draw_projected_line(from, p, FINAL_LINE_COLOR);
         draw_point_cross(p);
     }
-    if (line_mode) gfx_set_write_mode(GFX_COPY);
+    if (line_mode) gfx_set_write_mode(WRITE_COPY);
     input_state.picked_point = p;
     return &input_state.picked_point;
 }

@@ -23,11 +23,11 @@ void cursor_init();
 // mode the final line, stay on the screen; Esc leaves no mark.
 const Vertex* pick_point(const Vertex* start, int16_t mode);
 
-// The read-out box with the point's coordinates in the bottom-left of the work area.
+// Draws the read-out box with the point's coordinates in the bottom-left of the work area.
 void draw_coordinate_readout(const Vertex& point);
-// A small cross at the point's perspective image, in the line colour.
+// Draws a small cross at the point's perspective image, in the line colour.
 void draw_point_cross(const Vertex& point);
-// A line between the perspective images of two points.
+// Draws a line between the perspective images of two points.
 void draw_projected_line(const Vertex& a, const Vertex& b, int16_t color);
 
 // Where the cursor's marks for a point go: its perspective image, or false when the

@@ -4,7 +4,7 @@
 #include "gfx/gfx.h"
 #include "input/cursor.h"
 #include "input/number_text.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "ui/ui_state.h"
 
 namespace {
@@ -32,7 +32,7 @@ void draw_coordinate_readout(const Vertex& point) {
     const int l = wa.left;
     const int b = wa.bottom;
     gfx_bar(to_int16(l + 3), to_int16(b - 65), to_int16(l + 120), to_int16(b - 18), colors.background);
-    gfx_text_style(GFX_FONT_BITMAP, colors.line);
+    gfx_text_style(FONT_BITMAP, colors.line);
     const char* const labels[3] = {"x=", "y=", "z="};
     const float values[3] = {point.x, point.y, point.z};
     for (int i = 0; i < 3; ++i) {

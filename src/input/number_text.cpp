@@ -10,7 +10,7 @@
 
 namespace {
 
-// The last three digits of n at positions 1 to 3, with leading zeros.
+// Writes the last three digits of n at positions 1 to 3, with leading zeros.
 void write_integer_digits(char* field, int16_t n) {
     for (int pos = 3; pos >= 1; --pos) {
         field[pos] = static_cast<char>('0' + n % 10);
@@ -30,7 +30,7 @@ void write_decimals(char* field, double fraction) {
     }
 }
 
-// The digits of a value that the 16-bit integer part cannot hold.
+// Writes the stars that stand for a value the 16-bit integer part cannot hold.
 void write_overflow(char* field) {
     for (int pos : {1, 2, 3, 5, 6, 7}) field[pos] = '*';
 }

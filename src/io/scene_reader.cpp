@@ -11,7 +11,6 @@
 #include "io/scene_codec.h"
 #include "platform/safe_file.h"
 #include "scene/body_store.h"
-#include "scene/object_commands.h"
 #include "ui/dialogs.h"
 
 namespace {

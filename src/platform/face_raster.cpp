@@ -120,8 +120,8 @@ struct Box {
     int xmin, xmax, ymin, ymax;
 };
 
-// The box of a face packed as for screen_tiny_face; a triangle's fourth corner repeats
-// its first and does not change it.
+// Returns the box of a face packed as for screen_tiny_face; a triangle's fourth corner
+// repeats its first and does not change it.
 Box packed_box(__m128i corners) {
     const __m128i low = lanes_min_epi16(corners), high = lanes_max_epi16(corners);
     return Box{lane_x(low), lane_x(high), lane_y(low), lane_y(high)};
@@ -195,10 +195,11 @@ bool drawn_tiny(const FaceCorners& face, bool fill) {
                 : screen_tiny_face<false>(packed_corners(face), style, ink, screen.fill_color);
 }
 
-// A face of 3 or 4 corners on the screen, in copy mode, that the inline path left: from
-// the 8 x 8 masks where its box b and the line style allow, otherwise as spans and lines.
+// Draws a face of 3 or 4 corners on the screen, in copy mode, that the inline path left:
+// from the 8 x 8 masks where its box b and the line style allow, otherwise as spans and
+// lines.
 template <bool Fill>
-void draw_past_tiny(__m128i corners, int n, const Box& b) {
+void draw_packed_face(__m128i corners, int n, const Box& b) {
     const int pattern = window_pattern();
     if (pattern >= 0 && fits_window(b)) {
         draw_small_face(unpacked_corners(corners, n), b, Fill, pattern);
@@ -221,7 +222,7 @@ void screen_fill_face(const FaceCorners& face) {
         return;
     }
     const __m128i corners = packed_corners(face);
-    draw_past_tiny<true>(corners, face.n, packed_box(corners));
+    draw_packed_face<true>(corners, face.n, packed_box(corners));
 }
 
 void screen_outline_face(const FaceCorners& face) {
@@ -237,15 +238,15 @@ void screen_outline_face(const FaceCorners& face) {
         return;
     }
     const __m128i corners = packed_corners(face);
-    draw_past_tiny<false>(corners, face.n, packed_box(corners));
+    draw_packed_face<false>(corners, face.n, packed_box(corners));
 }
 
-void screen_fill_face_past_tiny(__m128i corners, int n) {
+void screen_fill_packed_face(__m128i corners, int n) {
     screen_changed();
-    draw_past_tiny<true>(corners, n, packed_box(corners));
+    draw_packed_face<true>(corners, n, packed_box(corners));
 }
 
-void screen_outline_face_past_tiny(__m128i corners, int n) {
+void screen_outline_packed_face(__m128i corners, int n) {
     screen_changed();
-    draw_past_tiny<false>(corners, n, packed_box(corners));
+    draw_packed_face<false>(corners, n, packed_box(corners));
 }

@@ -27,8 +27,8 @@ void screen_outline_face(const FaceCorners& face);
 // The same for a face of n = 3 or 4 corners, packed as for screen_tiny_face, all on
 // the screen, in copy mode, that screen_tiny_face has not drawn: the render's loops,
 // which have made those tests, go on here with the corners they hold.
-void screen_fill_face_past_tiny(__m128i corners, int n);
-void screen_outline_face_past_tiny(__m128i corners, int n);
+void screen_fill_packed_face(__m128i corners, int n);
+void screen_outline_packed_face(__m128i corners, int n);
 
 // Exactly screen_line(x1, y1, x2, y2).
 void screen_line_fast(int x1, int y1, int x2, int y2);
@@ -72,8 +72,8 @@ inline void store_row(uint8_t* p, __m128i v) {
 
 }  // namespace face_raster_detail
 
-// The smallest and largest of each 16-bit half over the four 32-bit lanes, in every
-// lane: for corners packed as x | y << 16, their box's (xmin, ymin) and (xmax, ymax).
+// Returns the smallest (or largest) of each 16-bit half over the four 32-bit lanes, in
+// every lane: for corners packed as x | y << 16, their box's (xmin, ymin) and (xmax, ymax).
 inline __m128i lanes_min_epi16(__m128i v) {
     v = _mm_min_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
     return _mm_min_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -84,7 +84,7 @@ inline __m128i lanes_max_epi16(__m128i v) {
     return _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
 }
 
-// The x and the y of the point x | y << 16 in the first lane.
+// Returns the x (or the y) of the point x | y << 16 in the first lane.
 inline int lane_x(__m128i v) { return static_cast<int16_t>(_mm_extract_epi16(v, 0)); }
 inline int lane_y(__m128i v) { return static_cast<int16_t>(_mm_extract_epi16(v, 1)); }
 
@@ -143,13 +143,13 @@ template <bool Fill>
     return true;
 }
 
-// The corners of f packed for screen_tiny_face.
+// Packs the corners of f for screen_tiny_face.
 inline __m128i packed_corners(const FaceCorners& f) {
     const auto point = [&](int i) { return static_cast<int>(static_cast<uint16_t>(f.x[i]) | static_cast<uint32_t>(f.y[i]) << 16); };
     return _mm_set_epi32(point(f.n == 4 ? 3 : 0), point(2), point(1), point(0));
 }
 
-// The face of n = 3 or 4 corners packed so; a triangle's fourth corner is dropped.
+// Unpacks the face of n = 3 or 4 corners packed so; a triangle's fourth corner is dropped.
 inline FaceCorners unpacked_corners(__m128i corners, int n) {
     alignas(16) int16_t v[8] = {};  // (stored whole just below; the analyser cannot see it)
     _mm_store_si128(reinterpret_cast<__m128i*>(v), corners);

@@ -101,23 +101,47 @@ constexpr Kernels wide_kernels = baseline_kernels;
 bool wide_available() { return false; }
 #endif
 
-// The baseline until the program's start-up has asked the processor.
-const Kernels* kernels = &baseline_kernels;
-[[maybe_unused]] const bool kernels_chosen = (kernels = wide_available() ? &wide_kernels : &baseline_kernels, true);
+// Between the rows of a bar nearly as wide as the screen lie only a few bytes that it
+// leaves alone; then the bar is set as one block, which the string store of memset
+// writes faster than row by row, and those bytes are put back as they were.
+constexpr int MAX_BAR_GAP = 32;
+
+// What the span code keeps: the build asked for, the kernels in use, and the room in
+// which screen_bar_fast keeps the gaps between a bar's rows (written before it is read
+// in every call).
+struct FaceSpansState {
+    FaceKernels asked = FaceKernels::Wide;
+    const Kernels* kernels = &baseline_kernels;
+    uint8_t bar_gaps[SCREEN_HEIGHT][MAX_BAR_GAP] = {};
+};
+
+FaceSpansState spans;
+
+const Kernels* kernels_for(FaceKernels k) { return k == FaceKernels::Wide && wide_available() ? &wide_kernels : &baseline_kernels; }
+
+// The baseline kernels serve until the program's start-up has asked the processor.
+[[maybe_unused]] const bool kernels_chosen = (spans.kernels = kernels_for(spans.asked), true);
 
 }  // namespace
 
 bool face_kernels_available(FaceKernels k) { return k == FaceKernels::Baseline || wide_available(); }
 
 void face_kernels_use(FaceKernels k) {
-    kernels = k == FaceKernels::Wide && wide_available() ? &wide_kernels : &baseline_kernels;
+    spans.asked = k;
+    spans.kernels = kernels_for(k);
 }
 
-FaceKernels face_kernels_in_use() { return kernels == &wide_kernels ? FaceKernels::Wide : FaceKernels::Baseline; }
+FaceKernels face_kernels_in_use() { return spans.kernels == &wide_kernels ? FaceKernels::Wide : FaceKernels::Baseline; }
 
-void fill_face_spans(__m128i corners, int n, int ymin, int ymax) { kernels->fill(corners, n, ymin, ymax); }
+void face_spans_reset() {
+    const FaceKernels asked = spans.asked;
+    spans = FaceSpansState{};
+    face_kernels_use(asked);
+}
 
-void outline_face_lines(__m128i corners, int n) { kernels->outline(corners, n); }
+void fill_face_spans(__m128i corners, int n, int ymin, int ymax) { spans.kernels->fill(corners, n, ymin, ymax); }
+
+void outline_face_lines(__m128i corners, int n) { spans.kernels->outline(corners, n); }
 
 float up_reciprocal(int d) { return _mm_cvtss_f32(baseline::up_reciprocal_lanes(_mm_set1_epi32(d))); }
 
@@ -129,11 +153,6 @@ void screen_line_fast(int x1, int y1, int x2, int y2) {
     else screen_line(x1, y1, x2, y2);
 }
 
-// Between the rows of a bar nearly as wide as the screen lie only a few bytes that it
-// leaves alone; then the bar is set as one block, which the string store of memset
-// writes faster than row by row, and those bytes are put back as they were.
-constexpr int MAX_BAR_GAP = 32;
-
 void screen_bar_fast(int left, int top, int right, int bottom) {
     screen_changed();
     if (!screen_clip_bar(left, top, right, bottom)) return;
@@ -143,7 +162,7 @@ void screen_bar_fast(int left, int top, int right, int bottom) {
         return;
     }
     // The gap after row y runs from right + 1 on to left - 1 of row y + 1.
-    static uint8_t kept[SCREEN_HEIGHT][MAX_BAR_GAP];
+    uint8_t (&kept)[SCREEN_HEIGHT][MAX_BAR_GAP] = spans.bar_gaps;
     uint8_t* const pixels = &screen.pixels[0][0];
     const auto gap_after = [&](int y) { return pixels + y * SCREEN_WIDTH + right + 1; };
     for (int y = top; y < bottom; ++y) std::memcpy(kept[y], gap_after(y), static_cast<size_t>(gap));

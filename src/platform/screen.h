@@ -5,13 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/draw_modes.h"
+
 inline constexpr int SCREEN_WIDTH = 640;
 inline constexpr int SCREEN_HEIGHT = 480;
 
-enum WriteMode { WRITE_COPY = 0, WRITE_XOR = 1 };
-enum LineStyle { LINE_SOLID = 0, LINE_USER_PATTERN = 4 };
-enum PutOperation { PUT_COPY = 0, PUT_XOR = 1, PUT_OR = 2, PUT_AND = 3, PUT_NOT = 4 };
-enum FontId { FONT_BITMAP = 0, FONT_STROKED = 2 };
 
 // Everything the screen remembers between calls. Colours are kept as 0..15.
 struct ScreenState {

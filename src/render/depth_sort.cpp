@@ -55,7 +55,7 @@ struct ShortList {
 
 constexpr int32_t LONG_FROM = 16384;
 
-// A hint that the line bytes past at is to be written soon; the address may lie past
+// Hints that the line bytes past at is to be written soon. The address may lie past
 // the array, as a prefetch never faults, so it is formed as a number.
 inline void prefetch_for_writing(const SortEntry* at, int bytes) {
     __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(at) + static_cast<uintptr_t>(bytes)), 1);
@@ -91,7 +91,7 @@ struct KeyRange {
     uint32_t low = UINT32_MAX, high = 0;
 };
 
-// The counts of every digit, and the smallest and largest key, taken in one reading;
+// Counts every digit and finds the smallest and largest key, in one reading; returns
 // false (with counts unfinished) when a depth is a NaN or has its sign bit set, which
 // the float's bits do not order.
 template <class L, class Key>
@@ -107,7 +107,7 @@ bool count_digits(const SortEntry* entries, size_t n, Key key, Counts<L>& start,
     return odd == 0;
 }
 
-// Each count replaced by the sum of the counts above it: where the bucket starts when
+// Replaces each count by the sum of the counts above it: where the bucket starts when
 // the buckets are laid out from the highest digit down. Four buckets at a time, from
 // the top: their sums from the right within the vector, then the running total added.
 void starts_from_the_top(uint32_t* counts, int buckets) {
@@ -122,8 +122,8 @@ void starts_from_the_top(uint32_t* counts, int buckets) {
     }
 }
 
-// The same with the buckets turned round: from bucket top down to 0, then from the
-// last down to top + 1.
+// Does the same with the buckets turned round: from bucket top down to 0, then from
+// the last down to top + 1.
 void starts_from_bucket(uint32_t* counts, int buckets, uint32_t top) {
     uint32_t sum = 0;
     for (int i = 0; i < buckets; ++i) {
@@ -132,8 +132,8 @@ void starts_from_bucket(uint32_t* counts, int buckets, uint32_t top) {
     }
 }
 
-// A stable sort with descending keys: the buckets are laid out from the highest digit
-// down.
+// Sorts stably by descending keys, one pass a digit: the buckets are laid out from
+// the highest digit down.
 template <class L, class Key>
 void scatter_passes(SortEntry* entries, size_t n, std::vector<SortEntry>& scratch, Key key, Counts<L>& start,
                     const KeyRange& range) {

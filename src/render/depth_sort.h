@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/render.h"
+#include "render/reference_render.h"
 
 // Puts the entries in the order std::stable_sort with compare_depth gives them: the
 // largest depth first, a NaN depth as infinity, equal depths in their list order.

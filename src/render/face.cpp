@@ -2,7 +2,7 @@
 #include "render/face.h"
 
 #include "gfx/gfx.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/vector.h"
 #include "ui/ui_state.h"
 

@@ -17,12 +17,9 @@
 
 #include "platform/heap.h"
 #include "platform/lanes.h"
-#include "render/exact_round.h"
 #include "render/face.h"
-#include "render/render.h"
-#include "render/view.h"
-
-GuardCounts guard_counts;
+#include "render/render_state.h"
+#include "scene/exact_round.h"
 
 namespace {
 
@@ -87,7 +84,7 @@ unsigned face_class(const Body& body, const Face& face, const Delta& v) {
 }
 
 bool visible_by_definition(const Body& body, const Face& face) {
-    ++guard_counts.visibility;
+    ++render_state.guards.visibility;
     return face_visible(body, face) != 0;
 }
 
@@ -232,7 +229,7 @@ void list_one_by_one(const Body& body, int16_t body_index, int32_t first, SortEn
         if (!visible_in_double<Perspective>(body, face, observer)) continue;
         float depth;
         if (!depth_of(minus(body.vertices[face.corners[0]], observer), depth)) {
-            ++guard_counts.depths;
+            ++render_state.guards.depths;
             depth = face_depth(body, face);
         }
         entries[count++] = SortEntry{depth, static_cast<int16_t>(k), body_index};
@@ -259,7 +256,7 @@ int32_t listed_perspective(const Body& body, int16_t body_index, SortEntry* entr
             if ((exact >> j) & 1) {
                 entries[count++] = SortEntry{depths[j], static_cast<int16_t>(k + j), body_index};
             } else {
-                ++guard_counts.depths;
+                ++render_state.guards.depths;
                 entries[count++] = SortEntry{face_depth(body, body.faces[k + j]), static_cast<int16_t>(k + j), body_index};
             }
         }

@@ -1,24 +1,12 @@
-// Projection, the back-face test and the depth key in double precision, each with a
-// guard that hands the rare doubtful value to the extended-precision definition, so
-// the results are those of project_body, face_visible and face_depth exactly.
+// The back-face test and the depth key in double and float lanes, each with a guard
+// that hands the rare doubtful value to the extended-precision definition, so that the
+// results are those of face_visible and face_depth exactly.
 #pragma once
 
 #include <cstdint>
 
-#include "render/render.h"
+#include "render/reference_render.h"
 #include "scene/body_store.h"
-
-// How often a guard sent a value to the extended-precision definition, for tests.
-struct GuardCounts {
-    uint64_t projections;  // vertices
-    uint64_t visibility;   // faces
-    uint64_t depths;       // faces
-};
-
-extern GuardCounts guard_counts;
-
-// The same screen points as project_body(body).
-void project_body_fast(Body& body);
 
 // visible[k] = face_visible(body, faces[k]) for every face of the body.
 void faces_visible_fast(const Body& body, uint8_t* visible);

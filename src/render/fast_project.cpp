@@ -15,13 +15,14 @@
 // formats: the 2^-64 charged to each extended operation is x87's; quadruple precision
 // errs by 2^-113. Checked by ProjectionsNextToAnIntegerTakeTheExtendedValue (points
 // whose double value lands just below an integer) and the random scenes.
+#include "render/fast_project.h"
+
 #include <cmath>
 #include <cstdint>
 
 #include "platform/lanes.h"
-#include "render/exact_round.h"
-#include "render/fast_geometry.h"
-#include "render/view.h"
+#include "render/render_state.h"
+#include "scene/exact_round.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ struct Projector {
     // One vertex whatever it holds.
     void project_any(const Vertex& v, ScreenPoint& out) const {
         if (project(v, out)) return;
-        ++guard_counts.projections;
+        ++render_state.guards.projections;
         out = perspective ? project_perspective(v) : project_parallel(v);
     }
 };
@@ -166,7 +167,7 @@ int project_quad(const FloatProjector& p, const Vertex* v, ScreenPoint* out) {
 }
 
 template <bool Perspective>
-void project_all(const Projector& p, Body& body) {
+void project_vertices(const Projector& p, Body& body) {
     const FloatProjector f(p);
     const int32_t n = body.vertex_count;
     int32_t i = 0;
@@ -186,6 +187,6 @@ void project_all(const Projector& p, Body& body) {
 
 void project_body_fast(Body& body) {
     const Projector p;
-    if (p.perspective) project_all<true>(p, body);
-    else project_all<false>(p, body);
+    if (p.perspective) project_vertices<true>(p, body);
+    else project_vertices<false>(p, body);
 }

@@ -12,8 +12,9 @@
 #include "platform/heap.h"
 #include "platform/screen.h"
 #include "render/face.h"
+#include "render/known_background.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/transform.h"
 #include "scene/vector.h"
 #include "ui/dialogs.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-// The whole work area in the background, every time.
+// Sets the whole work area to the background, every time.
 void clear_plain() {
     const WorkArea& wa = ui_state.work_area;
     screen_set_fill_color(ui_state.colors.background);
@@ -54,7 +55,7 @@ bool rebuild_depth_list() {
     }
     // Faces of equal depth keep their list order, so pictures are repeatable.
     std::stable_sort(rs.sort_entries, rs.sort_entries + rs.sort_count, compare_depth);
-    ++rs.sort_rebuilds;
+    depth_list_rebuilt();
     return true;
 }
 
@@ -70,7 +71,6 @@ void render_sorted_plain() {
         message_box(300, 200, NO_SORT_SPACE_MESSAGE);
         return;
     }
-    rs.view.resort = 0;
     clear_plain();
     const int style = static_cast<int>(rs.view.mode);
     for (int32_t i = 0; i < rs.sort_count; ++i) {
@@ -83,9 +83,9 @@ void render_sorted_plain() {
 void render_convex_plain(const Body& body) {
     switch (render_state.view.mode) {
         case RenderMode::DotLinesConvex:
-            gfx_set_line_style(GFX_USER_LINE, 0x7070, 0, 7);
+            gfx_set_line_style(LINE_USER_PATTERN, 0x7070, 0, 7);
             draw_faces(body, false, Outline);
-            gfx_set_line_style(GFX_SOLID_LINE, 0, 0, 15);
+            gfx_set_line_style(LINE_SOLID, 0, 0, 15);
             draw_faces(body, true, Outline);
             break;
         case RenderMode::WireFrameConvex: draw_faces(body, true, Outline); break;
@@ -125,16 +125,16 @@ void reference_render_scene() {
     draw_render_time(clock_ticks() - t0);
 }
 
-void reference_rotate_all(char code) {
+void reference_rotate_all(char code, const RotationStep& step) {
     BodyTable& table = scene_state.table;
     for (int16_t j = 0; j < table.body_count; ++j) {
         Body& body = table.bodies[j];
-        void (*turn)(Vertex&) = code == 'x' ? rotate_vertex_x : code == 'y' ? rotate_vertex_y
-                              : code == 'z' ? rotate_vertex_z : nullptr;
+        void (*turn)(Vertex&, float, float) = code == 'x' ? rotate_vertex_x : code == 'y' ? rotate_vertex_y
+                                            : code == 'z' ? rotate_vertex_z : nullptr;
         if (turn != nullptr) {
-            for (int32_t i = 0; i < body.vertex_count; ++i) turn(body.vertices[i]);
+            for (int32_t i = 0; i < body.vertex_count; ++i) turn(body.vertices[i], step.cos_angle, step.sin_angle);
         } else if (code == 'r') {
-            const Matrix3 m = build_axis_matrix(render_state.view.axis);
+            const Matrix3 m = build_axis_matrix(step.axis, step.cos_angle, step.sin_angle);
             for (int32_t i = 0; i < body.vertex_count; ++i) apply_matrix(body.vertices[i], m);
         }
     }

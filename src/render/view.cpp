@@ -3,20 +3,13 @@
 
 #include <cmath>
 
-#include "render/fast_geometry.h"
+#include "render/render_state.h"
 #include "ui/ui_state.h"
-
-RenderState render_state;
-
-void reset_render_state() {
-    render_state = RenderState{};
-    guard_counts = GuardCounts{};
-}
 
 void view_defaults() {
     ViewParams& v = render_state.view;
     v.mode = RenderMode::WireFrameConvex;
-    v.resort = 1;
+    scene_changed();
     v.projection = 0;
     v.angle = static_cast<float>(3.141592653589793 / 8.0);
     v.sin_angle = static_cast<float>(std::sin(static_cast<double>(v.angle)));
@@ -58,6 +51,11 @@ ScreenPoint project_parallel(const Vertex& v) {
     const long double sx = k * (static_cast<long double>(v.x) - view.observer.x) + c.x;
     const long double sy = (static_cast<long double>(v.y) - view.observer.y) * k + c.y;
     return ScreenPoint{to_screen_coordinate(sx), to_screen_coordinate(sy)};
+}
+
+RotationStep rotation_step() {
+    const ViewParams& v = render_state.view;
+    return RotationStep{v.cos_angle, v.sin_angle, v.axis};
 }
 
 void project_body(Body& body) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "scene/body_store.h"
+#include "scene/transform.h"
 
 enum class RenderMode : uint8_t {
     Color = 0,
@@ -16,7 +17,7 @@ enum class RenderMode : uint8_t {
 
 struct ViewParams {
     RenderMode mode;
-    uint8_t resort;      // non-zero: rebuild the depth list at the next sorted render
+    uint8_t resort;      // non-zero: rebuild the depth list at the next sorted render (see scene_changed)
     uint8_t projection;  // 0 perspective, 1 parallel
     float cos_angle;
     float sin_angle;
@@ -33,18 +34,6 @@ inline constexpr double parallel_factor = 70.0;
 // plane, or not a number. It lies outside every work area.
 inline constexpr int16_t OFF_SCREEN = INT16_MIN;
 
-struct SortEntry;
-
-struct RenderState {
-    ViewParams view;
-    SortEntry* sort_entries;  // the depth list of the sorted modes, from the heap
-    int32_t sort_count;       // entries in use: the visible faces at the last rebuild
-    uint32_t sort_rebuilds;   // how often the list was rebuilt, for tests
-};
-
-extern RenderState render_state;
-
-void reset_render_state();
 // Every field but axis back to its default.
 void view_defaults();
 
@@ -52,6 +41,9 @@ ScreenPoint screen_centre();
 ScreenPoint project_perspective(const Vertex& v);
 ScreenPoint project_parallel(const Vertex& v);
 void project_body(Body& body);
+
+// The view's rotation step and drawn axis, for the turns of the scene.
+RotationStep rotation_step();
 
 // Truncates toward zero into the 16-bit range, saturating; NaN becomes OFF_SCREEN.
 int16_t to_screen_coordinate(long double value);

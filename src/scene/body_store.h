@@ -31,6 +31,9 @@ struct Body {
 };
 
 inline constexpr int MAX_BODIES = 100;
+// The message of a scene that would take more bodies than the Object menu or a loaded
+// file may add.
+inline constexpr const char* TOO_MANY_BODIES_MESSAGE = "Too much bodies !";
 inline constexpr int MAX_ARRAY_BYTES = 65000;
 
 // The largest counts body_alloc accepts (64992 bytes of vertices, 65000 bytes of

@@ -4,17 +4,12 @@
 #include <cmath>
 
 #include "platform/lanes.h"
-#include "render/exact_round.h"
-#include "render/view.h"
+#include "scene/exact_round.h"
 #include "scene/vector.h"
 
 namespace {
 
 using Wide = long double;
-
-// Every rotation reads the current step from the view.
-Wide step_cos() { return render_state.view.cos_angle; }
-Wide step_sin() { return render_state.view.sin_angle; }
 
 // Each entry in extended precision, rounded once to a 32-bit float.
 float entry(Wide value) { return static_cast<float>(value); }
@@ -98,8 +93,8 @@ void store_neighbours(Vertex& v, __m128 pair) {
 
 // The turn about x or z, whose two coordinates are neighbours: two vertices at a time.
 template <int A>
-void turn_neighbours(Body& body, void (*exact_rotate)(Vertex&)) {
-    const __m128d c = _mm_set1_pd(render_state.view.cos_angle), s = _mm_set1_pd(render_state.view.sin_angle);
+void turn_neighbours(Body& body, const RotationStep& step, void (*exact_rotate)(Vertex&, float, float)) {
+    const __m128d c = _mm_set1_pd(step.cos_angle), s = _mm_set1_pd(step.sin_angle);
     const __m128d sign = _mm_set_pd(0.0, -0.0);
     const int32_t n = body.vertex_count;
     int32_t i = 0;
@@ -118,21 +113,21 @@ void turn_neighbours(Body& body, void (*exact_rotate)(Vertex&)) {
             continue;
         }
         if ((verdicts & 3) == 3) store_neighbours<A>(v, _mm_cvtpd_ps(tv));
-        else exact_rotate(v);
+        else exact_rotate(v, step.cos_angle, step.sin_angle);
         if ((verdicts & 12) == 12) store_neighbours<A>(w, _mm_cvtpd_ps(tw));
-        else exact_rotate(w);
+        else exact_rotate(w, step.cos_angle, step.sin_angle);
     }
     if (i < n) {
         Vertex& v = body.vertices[i];
         const __m128d t = turned<A, A + 1>(v, c, s);
         if ((rounding_verdicts(t, t) & 3) == 3) store_neighbours<A>(v, _mm_cvtpd_ps(t));
-        else exact_rotate(v);
+        else exact_rotate(v, step.cos_angle, step.sin_angle);
     }
 }
 
 template <int A, int B>
-void turn_plane(Body& body, void (*exact_rotate)(Vertex&)) {
-    const __m128d c = _mm_set1_pd(render_state.view.cos_angle), s = _mm_set1_pd(render_state.view.sin_angle);
+void turn_plane(Body& body, const RotationStep& step, void (*exact_rotate)(Vertex&, float, float)) {
+    const __m128d c = _mm_set1_pd(step.cos_angle), s = _mm_set1_pd(step.sin_angle);
     const int32_t n = body.vertex_count;
     for (int32_t i = 0; i < n; i += 2) {
         Vertex& v = body.vertices[i];
@@ -140,10 +135,10 @@ void turn_plane(Body& body, void (*exact_rotate)(Vertex&)) {
         const __m128d tv = turned<A, B>(v, c, s), tw = turned<A, B>(w, c, s);
         const int verdicts = rounding_verdicts(tv, tw);
         if ((verdicts & 3) == 3) store_pair<A, B>(v, tv);
-        else exact_rotate(v);
+        else exact_rotate(v, step.cos_angle, step.sin_angle);
         if (&w == &v) break;
         if ((verdicts & 12) == 12) store_pair<A, B>(w, tw);
-        else exact_rotate(w);
+        else exact_rotate(w, step.cos_angle, step.sin_angle);
     }
 }
 
@@ -178,30 +173,30 @@ BodyTable& table() { return scene_state.table; }
 
 }  // namespace
 
-void rotate_vertex_x(Vertex& v) {
-    const Wide c = step_cos(), s = step_sin();
+void rotate_vertex_x(Vertex& v, float cos_angle, float sin_angle) {
+    const Wide c = cos_angle, s = sin_angle;
     const Vertex old = v;
     v.y = entry(old.y * c - old.z * s);
     v.z = entry(old.y * s + old.z * c);
 }
 
-void rotate_vertex_y(Vertex& v) {
-    const Wide c = step_cos(), s = step_sin();
+void rotate_vertex_y(Vertex& v, float cos_angle, float sin_angle) {
+    const Wide c = cos_angle, s = sin_angle;
     const Vertex old = v;
     v.x = entry(old.x * c - old.z * s);
     v.z = entry(old.x * s + old.z * c);
 }
 
-void rotate_vertex_z(Vertex& v) {
-    const Wide c = step_cos(), s = step_sin();
+void rotate_vertex_z(Vertex& v, float cos_angle, float sin_angle) {
+    const Wide c = cos_angle, s = sin_angle;
     const Vertex old = v;
     v.x = entry(old.x * c - old.y * s);
     v.y = entry(old.x * s + old.y * c);
 }
 
-Matrix3 build_axis_matrix(const Vertex& a) {
+Matrix3 build_axis_matrix(const Vertex& a, float cos_angle, float sin_angle) {
     const Vertex u = unit_axis(a);
-    const Wide c = step_cos(), s = step_sin();
+    const Wide c = cos_angle, s = sin_angle;
     const Wide t = 1.0 - c;
     const Wide x = u.x, y = u.y, z = u.z;
     Matrix3 r;
@@ -224,13 +219,13 @@ void apply_matrix(Vertex& v, const Matrix3& m) {
     v.z = entry(m.m[2][0] * x + m.m[2][1] * y + m.m[2][2] * z);
 }
 
-void rotate_body(Body& body, char code) {
+void rotate_body(Body& body, char code, const RotationStep& step) {
     switch (code) {
-    case 'x': turn_neighbours<1>(body, rotate_vertex_x); break;
-    case 'y': turn_plane<0, 2>(body, rotate_vertex_y); break;
-    case 'z': turn_neighbours<0>(body, rotate_vertex_z); break;
+    case 'x': turn_neighbours<1>(body, step, rotate_vertex_x); break;
+    case 'y': turn_plane<0, 2>(body, step, rotate_vertex_y); break;
+    case 'z': turn_neighbours<0>(body, step, rotate_vertex_z); break;
     case 'r': {
-        turn_about_axis(body, build_axis_matrix(render_state.view.axis));
+        turn_about_axis(body, build_axis_matrix(step.axis, step.cos_angle, step.sin_angle));
         break;
     }
     default: break;
@@ -245,8 +240,8 @@ void translate_body(Body& body, const Vertex& d) {
     for (int32_t i = 0; i < body.vertex_count; ++i) body.vertices[i] = vec_add(body.vertices[i], d);
 }
 
-void rotate_all(char code) {
-    for (int16_t j = 0; j < table().body_count; ++j) rotate_body(table().bodies[j], code);
+void rotate_all(char code, const RotationStep& step) {
+    for (int16_t j = 0; j < table().body_count; ++j) rotate_body(table().bodies[j], code, step);
 }
 
 void scale_all(float f) {

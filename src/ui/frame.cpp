@@ -6,8 +6,8 @@
 
 namespace {
 
-// The 4-pixel border (black, two rows of the frame colour, black) and the interior,
-// which starts inner_offset rows lower when a title strip sits above it.
+// Draws the 4-pixel border (black, two rows of the frame colour, black) and the
+// interior, which starts inner_offset rows lower when a title strip sits above it.
 void draw_framed(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t inner_offset) {
     const ColorScheme& c = ui_state.colors;
     gfx_rect(left, top, right, bottom, 0);
@@ -21,7 +21,7 @@ void draw_framed(int16_t left, int16_t top, int16_t right, int16_t bottom, int16
 
 void draw_titled(int16_t left, int16_t top, int16_t right, int16_t bottom, const char* title) {
     gfx_bar(left + 4, top + 4, right - 4, top + 19, ui_state.colors.title);
-    gfx_text_style(GFX_FONT_BITMAP, 15);
+    gfx_text_style(FONT_BITMAP, 15);
     const int16_t h = gfx_text_height(title);
     const int16_t w = gfx_text_width(title);
     // Centred between left and right, its middle on the middle of the strip.
@@ -30,12 +30,12 @@ void draw_titled(int16_t left, int16_t top, int16_t right, int16_t bottom, const
     draw_framed(left, top, right, bottom, 15);
 }
 
-// The strip of 17 rows under the work area: a black line, then a bar.
+// Draws the strip of 17 rows under the work area: a black line, then a bar.
 void draw_status_strip(int16_t color) {
     const WorkArea& wa = ui_state.work_area;
     gfx_line(wa.left, wa.bottom + 1, wa.right, wa.bottom + 1, 0);
     gfx_bar(wa.left, wa.bottom + 2, wa.right, wa.bottom + 17, color);
-    gfx_text_style(GFX_FONT_SMALL, 0);
+    gfx_text_style(FONT_STROKED, 0);
 }
 
 }  // namespace

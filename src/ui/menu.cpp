@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "app/main_loop.h"
 #include "gfx/gfx.h"
 #include "platform/keyboard.h"
 #include "platform/keys.h"
@@ -17,7 +16,7 @@ MenuDef& menu(int16_t m) { return ui_state.menu_table[m]; }
 
 int16_t text_width(const char* text) { return gfx_text_width(text); }
 
-// The positions of titles and pull-down boxes, from the widths in the bitmap font.
+// Places the titles and pull-down boxes by the widths of their texts in the bitmap font.
 void lay_out_menus(int16_t left, int16_t right, int16_t top) {
     int16_t total = 0;
     for (int16_t i = 1; i <= MENU_COUNT; ++i) total = static_cast<int16_t>(total + text_width(menu(i).title));
@@ -42,14 +41,14 @@ void draw_title(int16_t m, int16_t slot_color, int16_t text_color) {
     const int16_t top = ui_state.work_area.top;
     const int16_t h = static_cast<int16_t>(ui_state.menu_spacing / 2);
     gfx_bar(menu(m).title_x - h, top - 16, menu(m + 1).title_x - h, top - 2, slot_color);
-    gfx_text_style(GFX_FONT_BITMAP, text_color);
+    gfx_text_style(FONT_BITMAP, text_color);
     gfx_text(menu(m).title_x, top - 12, menu(m).title);
 }
 
 void draw_item(int16_t m, int16_t k, int16_t bar_color, int16_t text_color) {
     const MenuDef& d = menu(m);
     gfx_bar(d.box_left + 1, d.box_top + 12 * k + 8, d.box_right - 1, d.box_top + 12 * k + 20, bar_color);
-    gfx_text_style(GFX_FONT_BITMAP, text_color);
+    gfx_text_style(FONT_BITMAP, text_color);
     gfx_text(d.box_left + 20, d.box_top + 12 * k + 10, d.items[k]);
 }
 
@@ -66,7 +65,7 @@ void draw_menu_bar() {
     const int16_t left = wa.left, right = wa.right, top = wa.top;
     gfx_bar(left, top, right, top + 14, 15);
     gfx_line(left, top + 15, right, top + 15, 0);
-    gfx_text_style(GFX_FONT_BITMAP, 0);
+    gfx_text_style(FONT_BITMAP, 0);
     lay_out_menus(left, right, top);
     for (int16_t i = 1; i <= MENU_COUNT; ++i) gfx_text(menu(i).title_x, top + 4, menu(i).title);
     wa.top = static_cast<int16_t>(top + 16);
@@ -78,7 +77,7 @@ void unselect_title(int16_t m) { draw_title(m, 15, 0); }
 void open_pulldown(int16_t m) {
     const MenuDef& d = menu(m);
     popup_open(d.box_left, d.box_top, d.box_right, d.box_bottom, d.title, BOX_PLAIN);
-    gfx_text_style(GFX_FONT_BITMAP, 0);
+    gfx_text_style(FONT_BITMAP, 0);
     for (int16_t k = 0; k < d.item_count; ++k) gfx_text(d.box_left + 20, d.box_top + 12 * k + 10, d.items[k]);
 }
 
@@ -101,8 +100,9 @@ void switch_pulldown(int step, int16_t& k) {
     highlight_item(c, 0);
 }
 
-// The pull-down state; returns when Esc closes the pull-down.
-void pulldown_loop() {
+// Runs the open pull-down, handing each chosen item to run; returns when Esc closes
+// the pull-down.
+void pulldown_loop(MenuCommand run) {
     int16_t& c = ui_state.current_menu;
     int16_t k = 0;
     open_pulldown(c);
@@ -115,7 +115,7 @@ void pulldown_loop() {
         }
         if (key == KEY_ENTER) {
             close_pulldown(c);
-            dispatch_command(c, k);
+            run(c, k);
             open_pulldown(c);
             highlight_item(c, k);
         } else if (key == KEY_EXTENDED) {
@@ -134,7 +134,7 @@ void pulldown_loop() {
 
 }  // namespace
 
-void menu_loop() {
+void menu_loop(MenuCommand run) {
     int16_t& c = ui_state.current_menu;
     select_title(c);
     for (;;) {
@@ -144,7 +144,7 @@ void menu_loop() {
             return;
         }
         if (key == KEY_ENTER) {
-            pulldown_loop();
+            pulldown_loop(run);
         } else if (key == KEY_EXTENDED) {
             const int scan = kbd_read();
             if (scan == SCAN_RIGHT || scan == SCAN_LEFT) {

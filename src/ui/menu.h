@@ -6,6 +6,27 @@
 inline constexpr int MENU_COUNT = 7;
 inline constexpr int MENU_MAX_ITEMS = 8;
 
+// The menus by their record in the menu table, from left to right on the bar.
+enum class Menu : int16_t { File = 1, Object, Rotate, Model, Parameter, Setup, About };
+
+// The items of each menu, numbered from 0 as their pull-down lists them. The Model
+// menu's items are the render modes, in the order of RenderMode.
+enum class FileItem : int16_t { Load, Save, Exit };
+enum class ObjectItem : int16_t { Sphere, Anuloid, Cylinder, Cube, Tetrahedron, Remove };
+enum class RotateItem : int16_t { AboutX, AboutY, AboutZ, AboutVector, MovieMaker };
+enum class ParameterItem : int16_t {
+    ShowParameters,
+    RotationAngle,
+    ScaleSize,
+    ResizingObject,
+    MoveObject,
+    ObserverPosition,
+    Projection,
+    RestoreParameters,
+};
+enum class SetupItem : int16_t { Colors, ScreenSize };
+enum class AboutItem : int16_t { About, Help };
+
 struct MenuDef {
     const char* title;
     int16_t title_x;  // the layout fields are computed by draw_menu_bar
@@ -25,8 +46,11 @@ void init_menu_table(MenuTable& table);
 
 // Lays out and draws the menu bar at the top of the work area and moves the top down.
 void draw_menu_bar();
-// Runs the menus until Esc is pressed on the bar.
-void menu_loop();
+// Runs item of menu (1 to MENU_COUNT), chosen with Enter in its pull-down.
+using MenuCommand = void (*)(int16_t menu, int16_t item);
+
+// Runs the menus until Esc is pressed on the bar, handing each chosen item to run.
+void menu_loop(MenuCommand run);
 
 void select_title(int16_t m);
 void unselect_title(int16_t m);

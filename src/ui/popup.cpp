@@ -59,7 +59,7 @@ void popup_close() {
         return;
     }
     if (s.depth <= 0) return;
-    gfx_put_image(s.x[s.depth], s.y[s.depth], s.image[s.depth], GFX_PUT_COPY);
+    gfx_put_image(s.x[s.depth], s.y[s.depth], s.image[s.depth], PUT_COPY);
     heap_free(s.image[s.depth]);
     s.image[s.depth] = nullptr;
     --s.depth;

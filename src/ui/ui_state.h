@@ -7,7 +7,7 @@
 #include "ui/frame.h"
 #include "ui/menu.h"
 #include "ui/popup.h"
-#include "ui/setup_about.h"
+#include "ui/about_text.h"
 
 struct UiState {
     ColorScheme colors;

@@ -5,7 +5,7 @@
 #include "input/input_state.h"
 #include "platform/heap.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/body_store.h"
 #include "ui/ui_state.h"
 

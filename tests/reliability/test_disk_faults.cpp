@@ -16,7 +16,7 @@
 #include <cstring>
 #include <functional>
 
-#include "io/file_commands.h"
+#include "app/file_commands.h"
 #include "io/scene_reader.h"
 #include "io/scene_writer.h"
 #include "platform/keyboard.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/heap.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/body_store.h"
 #include "ui/ui_state.h"
 

@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "render/render.h"
+#include "render/render_state.h"
 
 namespace {
 

@@ -1,13 +1,15 @@
 // The Object menu: picks and counts for the five primitives, and REMOVE OBJECT.
-#include "scene/object_commands.h"
+#include "app/object_commands.h"
 
 #include "input/cursor.h"
+#include "render/known_background.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/generators.h"
 #include "scene/vector.h"
 #include "ui/dialogs.h"
 #include "ui/frame.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ Body new_cylinder() {
     return make_cylinder(p0, radius, static_cast<float>(height / 2.0), segments);
 }
 
-// The cube and the tetrahedron: a location and an edge length.
+// Makes a cube or a tetrahedron from a location and an edge length the user points at.
 Body new_solid(const char* location_prompt, const char* size_prompt, Body (*make)(const Vertex&, float)) {
     const Vertex p0 = pick(location_prompt, Vertex{0, 0, 0}, 0);
     const Vertex p1 = pick(size_prompt, p0, 1);
@@ -69,19 +71,19 @@ Body new_solid(const char* location_prompt, const char* size_prompt, Body (*make
     return make(p0, size);
 }
 
-Body new_body(int16_t item) {
+Body new_body(ObjectItem item) {
     switch (item) {
-        case 0: return new_sphere();
-        case 1: return new_torus();
-        case 2: return new_cylinder();
-        case 3: return new_solid("Enter Location of Cube !", "Enter Size of Cube !", make_cube);
+        case ObjectItem::Sphere: return new_sphere();
+        case ObjectItem::Anuloid: return new_torus();
+        case ObjectItem::Cylinder: return new_cylinder();
+        case ObjectItem::Cube: return new_solid("Enter Location of Cube !", "Enter Size of Cube !", make_cube);
         default:
             return new_solid("Enter Location of Tetrahedron !", "Enter Size of Tetrahedron !", make_tetrahedron);
     }
 }
 
-// The message comes first, then the body goes back to the heap; it goes back too when
-// the message's pop-up finds no memory and ends the program.
+// Tells the user the table is full, then gives the body back to the heap; it goes
+// back too when the message's pop-up finds no memory and ends the program.
 void refuse_body(Body& body) {
     struct Release {
         Body& body;
@@ -91,7 +93,7 @@ void refuse_body(Body& body) {
 }
 
 void redraw_changed_scene() {
-    render_state.view.resort = 1;
+    scene_changed();
     render_scene();
 }
 
@@ -120,12 +122,12 @@ int16_t read_count(const char* text) {
 }
 
 void object_command(int16_t item) {
-    if (item == 5) {
+    if (item == static_cast<int16_t>(ObjectItem::Remove)) {
         remove_object();
         return;
     }
-    if (item < 0 || item > 4) return;
-    Body body = new_body(item);
+    if (item < static_cast<int16_t>(ObjectItem::Sphere) || item > static_cast<int16_t>(ObjectItem::Tetrahedron)) return;
+    Body body = new_body(static_cast<ObjectItem>(item));
     if (body.vertex_count == 0) return;  // body_alloc has told the user why
     if (scene_state.table.body_count >= OBJECT_MENU_BODY_LIMIT) {
         refuse_body(body);

@@ -1,4 +1,4 @@
-// The Setup and About menus: colours, frame size, the About box and the Help box.
+// The texts of the About and Help boxes, and the unscrambling of the About box's hidden lines.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@ extern const char* const help_lines[HELP_LINE_COUNT];
 // one more zero word after the last run. Each word is a pair of characters, the first
 // in the low byte, XORed with one fixed key.
 extern const uint16_t about_words[ABOUT_WORD_COUNT];
+inline constexpr uint16_t ABOUT_KEY = 0xA5C3;
 
 void init_about_lines(AboutLines& lines);
 
@@ -26,7 +27,3 @@ void init_about_lines(AboutLines& lines);
 // copies its text over the start of line, up to the text's first NUL; the rest of the
 // line is left as it was. Returns the position after the run's zero word.
 int16_t unscramble_run(uint16_t* words, int16_t p, uint16_t key, char* line);
-
-void setup_command(int16_t item);
-void about_command(int16_t item);
-void about_box();

@@ -1,5 +1,5 @@
 // The File menu: loading and saving scene files, and the way out of the program.
-#include "io/file_commands.h"
+#include "app/file_commands.h"
 
 #include "gfx/gfx.h"
 #include "io/kept_scene.h"
@@ -7,9 +7,10 @@
 #include "io/scene_writer.h"
 #include "platform/exit.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "render/render_state.h"
 #include "scene/body_store.h"
 #include "ui/dialogs.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -34,16 +35,16 @@ void load_named_scene(const char* name) {
         return;
     }
     if (into_empty) note_scene_kept();
-    render_state.view.resort = 1;
+    scene_changed();
     render_scene();
 }
 
 // Exit ends the program at once: nothing is asked, saved or released.
 void file_command(int16_t item) {
-    switch (item) {
-        case 0: load_command(); break;
-        case 1: save_command(); break;
-        case 2:
+    switch (static_cast<FileItem>(item)) {
+        case FileItem::Load: load_command(); break;
+        case FileItem::Save: save_command(); break;
+        case FileItem::Exit:
             gfx_close();
             program_exit(0);
         default: break;

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-inline constexpr const char* TOO_MANY_BODIES_MESSAGE = "Too much bodies !";
 // The Object menu adds bodies only while fewer than this many are in the table.
 inline constexpr int16_t OBJECT_MENU_BODY_LIMIT = 99;
 

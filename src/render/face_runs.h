@@ -1,0 +1,94 @@
+// Drawing the render pipeline's faces in runs of one style: from their corners, or
+// from the packed records that the sorted modes write as they list the faces.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/face_raster.h"
+#include "platform/lanes.h"
+#include "render/face.h"
+#include "render/reference_render.h"
+#include "render/render_state.h"
+#include "render/view.h"
+#include "scene/body_store.h"
+#include "ui/ui_state.h"
+
+// The work area and the line style, read once for a run of faces.
+struct FaceDrawer {
+    __m128i low, high;  // (left, top) and (right, bottom) in every lane
+    int tiny_style;     // screen_tiny_line_style(), or -1 when the work area leaves the screen
+
+    // Inline, so that the loops that hold a drawer know all of it.
+    FaceDrawer() {
+        const WorkArea& wa = ui_state.work_area;
+        low = _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(wa.left) | static_cast<uint32_t>(wa.top) << 16));
+        high = _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(wa.right) | static_cast<uint32_t>(wa.bottom) << 16));
+        const bool on_screen = wa.left >= 0 && wa.top >= 0 && wa.right < SCREEN_WIDTH && wa.bottom < SCREEN_HEIGHT;
+        tiny_style = on_screen ? screen_tiny_line_style() : -1;
+    }
+
+    // False when draw_face draws nothing: a corner outside the work area, or a corner
+    // count no sound body has.
+    bool inside(const Face& face, __m128i corners) const {
+        if (face.corner_count != 3 && face.corner_count != 4) return false;
+        const __m128i out = _mm_or_si128(_mm_cmplt_epi16(corners, low), _mm_cmpgt_epi16(corners, high));
+        return _mm_movemask_epi8(out) == 0;
+    }
+};
+
+// A record is OUTSIDE_RECORD in its first lane for a face that draw_face leaves out.
+inline constexpr int OUTSIDE_RECORD = -1;
+
+// The records of the faces in the depth list, one per face of the scene in
+// render_state.caches.records: written as the list is built, or for a kept list as each
+// body is projected. A record holds the face's corners packed as for screen_tiny_face,
+// with the colour in bits 11-14 of the first x, or OUTSIDE_RECORD for a face that
+// draw_face leaves out (a corner outside the work area). It is read by the draw that
+// follows in the same render, from the same screen points, work area and faces. Used
+// only while the work area lies on the screen (face_records_usable), so that every
+// corner of a drawn face has x below 640 and y below 480 and neither the colour bits
+// nor the marker (its y would be -1) can be corners.
+class FaceRecords {
+public:
+    // Makes room for a record of every face of the table's bodies.
+    explicit FaceRecords(const BodyTable& table);
+
+    // Writes the records of one body's listed faces, its n entries from listed on.
+    void write(const Body& body, int16_t body_index, const SortEntry* listed, int32_t n);
+    // Writes the records of the faces of one body that marks holds (see mark_listed).
+    void write_marked(const Body& body, int16_t body_index, const uint8_t* marks);
+    // Sets marks, per face of the scene, to 1 where one of the count entries holds it.
+    void mark_listed(const SortEntry* entries, int32_t count, std::vector<uint8_t>& marks) const;
+
+    // The records as the draw reads them: plain pointers, which the loop over the
+    // faces keeps in registers (the vectors do not change while it draws).
+    struct Reader {
+        const FaceRecord* records;
+        const int32_t* first;
+
+        const FaceRecord* address(const SortEntry& e) const { return records + first[e.body_index] + e.face_index; }
+        __m128i of(const SortEntry& e) const { return _mm_load_si128(reinterpret_cast<const __m128i*>(address(e))); }
+    };
+    Reader reader() const { return Reader{records_.data(), first_.data()}; }
+
+private:
+    int32_t place(const SortEntry& e) const { return first_[static_cast<size_t>(e.body_index)] + e.face_index; }
+
+    FaceDrawer drawer_;
+    std::vector<FaceRecord>& records_ = render_state.caches.records;
+    std::vector<int32_t>& first_ = render_state.caches.first_record;
+};
+
+// True when the faces can be drawn from records: the work area lies on the screen and
+// the screen is in copy mode with a line style that screen_tiny_face draws.
+bool face_records_usable();
+
+// Draws the depth list from far to near, from its records where records is not null:
+// Color fills the faces in their colours, WireFrame in the background.
+void draw_depth_list(RenderMode mode, const FaceRecords* records);
+// Draws the faces k of body whose visibility[k] (0 or 1 each) is visible, in array
+// order, in style Outline or FillFaceColor.
+void draw_faces_of_visibility(const Body& body, const uint8_t* visibility, uint8_t visible, FaceStyle style);
+// Draws the outline of every face of the body.
+void draw_every_outline(const Body& body);
