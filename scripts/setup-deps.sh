@@ -70,5 +70,7 @@ if [ "$(id -u)" -ne 0 ]; then
   as_root=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another install may hold the package lock for a while; wait for it.
+lock=(-o DPkg::Lock::Timeout=600)
+"${as_root[@]}" apt-get update -qq "${lock[@]}"
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${lock[@]}" "${missing[@]}"
