@@ -42,4 +42,38 @@
 
 #define KV_LANES_X86 0
 
+#if defined(SIMDE_WASM_SIMD128_NATIVE)
+// SIMDe's versions of these go through memory lane by lane, or build the result from
+// eight shuffles, where SIMD128 has one instruction with x86's result. Each spelling
+// below gives the SSE result bit for bit:
+// - movemask: bitmask takes the top bit of each lane, in lane order, as movmsk does;
+// - mullo_epi16: i16x8.mul keeps the low 16 bits of each product, as pmullw does;
+// - madd_epi16: i32x4.dot_i16x8_s adds each pair of signed 16-bit products and wraps
+//   the one sum that overflows (-32768 squared, twice) to INT32_MIN, as pmaddwd does;
+// - max_ps: pmax(b, a) is a > b ? a : b, x86's choice for NaN and signed zeros alike;
+// - cvttps_epi32: the saturating truncation is x86's below 2^31; from there on, and
+//   for NaN, which fails the comparison too, x86 gives INT32_MIN.
+inline int kv_wasm_movemask_ps(v128_t a) { return static_cast<int>(wasm_i32x4_bitmask(a)); }
+inline int kv_wasm_movemask_epi8(v128_t a) { return static_cast<int>(wasm_i8x16_bitmask(a)); }
+inline v128_t kv_wasm_mullo_epi16(v128_t a, v128_t b) { return wasm_i16x8_mul(a, b); }
+inline v128_t kv_wasm_madd_epi16(v128_t a, v128_t b) { return wasm_i32x4_dot_i16x8(a, b); }
+inline v128_t kv_wasm_max_ps(v128_t a, v128_t b) { return wasm_f32x4_pmax(b, a); }
+inline v128_t kv_wasm_cvttps_epi32(v128_t a) {
+    return wasm_v128_bitselect(wasm_i32x4_trunc_sat_f32x4(a), wasm_i32x4_splat(INT32_MIN),
+                               wasm_f32x4_lt(a, wasm_f32x4_splat(0x1p31f)));
+}
+#undef _mm_movemask_ps
+#undef _mm_movemask_epi8
+#undef _mm_mullo_epi16
+#undef _mm_madd_epi16
+#undef _mm_max_ps
+#undef _mm_cvttps_epi32
+#define _mm_movemask_ps kv_wasm_movemask_ps
+#define _mm_movemask_epi8 kv_wasm_movemask_epi8
+#define _mm_mullo_epi16 kv_wasm_mullo_epi16
+#define _mm_madd_epi16 kv_wasm_madd_epi16
+#define _mm_max_ps kv_wasm_max_ps
+#define _mm_cvttps_epi32 kv_wasm_cvttps_epi32
+#endif
+
 #endif

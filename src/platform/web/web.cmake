@@ -1,6 +1,6 @@
 # The browser build: the program as kestrovarinda.js and kestrovarinda.wasm with its page,
 # and, run by node, the render tests that show the fast pipeline keeps the plain
-# pictures, and the page's key translation.
+# pictures, the page's key translation and the lane operations' SIMD128 spellings.
 set(KV_WEB_DIR ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web)
 
 add_library(kv_platform_web STATIC
@@ -32,7 +32,8 @@ add_library(kv_web_gtest STATIC ${KV_GTEST_SOURCE}/src/gtest-all.cc ${KV_GTEST_S
 target_include_directories(kv_web_gtest PUBLIC ${KV_GTEST_SOURCE}/include PRIVATE ${KV_GTEST_SOURCE})
 
 add_executable(kv_web_tests
-  tests/test_render_fast.cpp tests/test_support.cpp tests/scene_fixture.cpp tests/web/test_web_keys.cpp)
+  tests/test_render_fast.cpp tests/test_support.cpp tests/scene_fixture.cpp tests/web/test_web_keys.cpp
+  tests/web/test_lanes_wasm.cpp)
 target_include_directories(kv_web_tests PRIVATE tests)
 target_link_libraries(kv_web_tests PRIVATE kv_app kv_platform_headless kv_platform_web kv_web_gtest)
 target_link_options(kv_web_tests PRIVATE -sENVIRONMENT=node -sINITIAL_MEMORY=134217728 -sALLOW_MEMORY_GROWTH=1)
