@@ -17,14 +17,6 @@ constexpr const char* FOLDER = "/kestrovarinda";
 constexpr const char* FILE_NAME = "/unsaved.3d";
 constexpr const char* PREVIOUS_NAME = "/unsaved-previous.3d";
 
-std::string state_home() {
-    const char* xdg = std::getenv("XDG_STATE_HOME");
-    if (xdg != nullptr && xdg[0] == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') return "";
-    return std::string(home) + "/.local/state";
-}
-
 // The path as a shell command line takes it.
 std::string shell_word(const std::string& path) {
     if (path.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./-+") ==
@@ -44,7 +36,7 @@ void report_failure(const std::string& path, int error) {
 }  // namespace
 
 std::string unsaved_scene_path() {
-    const std::string home = state_home();
+    const std::string home = xdg_folder("XDG_STATE_HOME", "/.local/state");
     return home.empty() ? "" : home + FOLDER + FILE_NAME;
 }
 

@@ -53,32 +53,7 @@ bool write_output_files(const std::vector<OutputFile>& files, const FileOps& ops
 bool read_input_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& bytes, std::string& error) {
     // A pipe or a device could keep the read waiting or going for ever.
     std::string why;
-    const int fd = open_regular_for_reading(path, why);
-    if (fd < 0) {
-        error = "cannot read " + path + ": " + why;
-        return false;
-    }
-    struct stat info {};
-    ::fstat(fd, &info);
-    bytes.clear();
-    bytes.reserve(std::min(static_cast<size_t>(info.st_size), max_bytes));
-    uint8_t buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = failure(path, "cannot read");
-            ::close(fd);
-            return false;
-        }
-        if (n == 0) break;
-        if (bytes.size() + static_cast<size_t>(n) > max_bytes) {
-            ::close(fd);
-            error = "cannot read " + path + ": larger than " + std::to_string(max_bytes >> 20) + " MiB";
-            return false;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    ::close(fd);
-    return true;
+    if (read_regular_file(path, max_bytes, bytes, why)) return true;
+    error = "cannot read " + path + ": " + why;
+    return false;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/scene_codec.h"
+#include "io/scene_writer.h"
 #include "scene/body_store.h"
 
 namespace {
@@ -25,16 +26,8 @@ private:
 };
 
 Fingerprint fingerprint_of_table() {
-    const BodyTable& table = scene_state.table;
     Fingerprint print;
-    std::vector<uint8_t> bytes;
-    encode_scene_header(table.body_count, bytes);
-    print.add(bytes);
-    for (int16_t i = 0; i < table.body_count; ++i) {
-        bytes.clear();
-        encode_body(table.bodies[i], bytes);
-        print.add(bytes);
-    }
+    print.add(encode_scene());
     return print;
 }
 

@@ -6,10 +6,6 @@
 #include "io/scene_codec.h"
 #include "scene/body_store.h"
 
-namespace {
-
-// The whole file is made before the target is opened, since a target written in place
-// has lost its old contents from the moment it is opened.
 std::vector<uint8_t> encode_scene() {
     const BodyTable& table = scene_state.table;
     std::vector<uint8_t> bytes;
@@ -18,8 +14,8 @@ std::vector<uint8_t> encode_scene() {
     return bytes;
 }
 
-}  // namespace
-
+// The whole file is made before the target is opened, since a target written in place
+// has lost its old contents from the moment it is opened.
 int16_t save_scene_with(const char* name, const FileOps& ops) {
     const std::vector<uint8_t> bytes = encode_scene();
     SaveTarget target;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "io/save_target.h"
 
@@ -10,6 +11,8 @@ inline constexpr int16_t SAVE_CANNOT_CREATE = 0;  // nothing was written
 inline constexpr int16_t SAVE_OK = 1;
 inline constexpr int16_t SAVE_WRITE_FAILED = 2;   // the previous file, if any, is as it was
 
+// The bytes of the scene file that holds every live body, in table order.
+std::vector<uint8_t> encode_scene();
 // Writes every live body, in table order, to the file name (as typed, relative to the
 // current folder). The file is replaced only once the new one is completely on the disk.
 int16_t save_scene(const char* name);

@@ -1,9 +1,10 @@
-// Folders made one level at a time from the top, as mkdir -p does.
+// Folders made one level at a time from the top, as mkdir -p does, and the XDG folders.
 #include "platform/folders.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 bool make_folders(const std::string& path, mode_t mode) {
     if (path.empty()) {
@@ -22,4 +23,12 @@ bool make_folders(const std::string& path, mode_t mode) {
         return false;
     }
     return true;
+}
+
+std::string xdg_folder(const char* variable, const char* under_home) {
+    const char* named = std::getenv(variable);
+    if (named != nullptr && named[0] == '/') return named;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') return "";
+    return std::string(home) + under_home;
 }

@@ -9,3 +9,7 @@
 // umask). True when the folder is there afterwards; false with errno set when one could
 // not be made.
 bool make_folders(const std::string& path, mode_t mode);
+
+// A folder of the XDG base directories: the variable where it names an absolute path,
+// otherwise $HOME followed by under_home, and "" when there is no home either.
+std::string xdg_folder(const char* variable, const char* under_home);

@@ -47,6 +47,17 @@ void draw_glyph_on_screen(int left, int top, const uint8_t* rows) {
     }
 }
 
+// The rows of a glyph (eight columns each, the leftmost in the top bit) at (left, top),
+// pixel by pixel and clipped to the screen. No two glyphs of a text share a pixel, so
+// XOR mode flips each pixel once.
+void plot_glyph_rows(int left, int top, const uint8_t* rows, int row_count) {
+    for (int row = 0; row < row_count; ++row) {
+        const uint8_t bits = rows[row];
+        for (int col = 0; bits != 0 && col < 8; ++col)
+            if (bits & (0x80 >> col)) screen_plot(left + col, top + row);
+    }
+}
+
 void draw_bitmap_text(int x, int y, const char* text) {
     const bool rows_on_screen = y >= 0 && y <= SCREEN_HEIGHT - BITMAP_GLYPH_SIZE;
     for (size_t i = 0, n = text_length(text); i < n; ++i) {
@@ -56,19 +67,7 @@ void draw_bitmap_text(int x, int y, const char* text) {
             draw_glyph_on_screen(left, y, rows);
             continue;
         }
-        for (int row = 0; row < BITMAP_GLYPH_SIZE; ++row)
-            for (int col = 0; col < BITMAP_GLYPH_SIZE; ++col)
-                if (rows[row] & (0x80 >> col)) screen_plot(left + col, y + row);
-    }
-}
-
-// The rows of a small glyph whose pen position is (left, y), clipped to the screen.
-// No two glyphs of a text share a pixel, so XOR mode flips each stroke pixel once.
-void draw_stroked_glyph(int left, int y, const StrokedGlyph& glyph) {
-    for (int row = 0; row < STROKED_ROWS; ++row) {
-        const uint8_t bits = glyph.rows[row];
-        for (int col = 0; bits != 0 && col < 8; ++col)
-            if (bits & (0x80 >> col)) screen_plot(left + col, y + row);
+        plot_glyph_rows(left, y, rows, BITMAP_GLYPH_SIZE);
     }
 }
 
@@ -76,7 +75,7 @@ void draw_stroked_text(int x, int y, const char* text) {
     int left = x;
     for (size_t i = 0, n = text_length(text); i < n; ++i) {
         const unsigned char c = byte_at(text, i);
-        if (const StrokedGlyph* glyph = stroked_glyph(c)) draw_stroked_glyph(left, y, *glyph);
+        if (const StrokedGlyph* glyph = stroked_glyph(c)) plot_glyph_rows(left, y, glyph->rows, STROKED_ROWS);
         left += stroked_advance(c);
     }
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -151,4 +152,32 @@ bool write_file_replacing(const std::string& path, const uint8_t* data, size_t s
         return false;
     }
     return true;
+}
+
+bool read_regular_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& bytes, std::string& why) {
+    const int fd = open_regular_for_reading(path, why);
+    if (fd < 0) return false;
+    struct stat info {};
+    ::fstat(fd, &info);
+    bytes.clear();
+    bytes.reserve(std::min(static_cast<size_t>(info.st_size), max_bytes));
+    uint8_t buffer[65536];
+    bool ok = true;
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = file_error_text(errno);
+            ok = false;
+        }
+        if (n <= 0) break;
+        if (bytes.size() + static_cast<size_t>(n) > max_bytes) {
+            why = "larger than " + std::to_string(max_bytes >> 20) + " MiB";
+            ok = false;
+            break;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return ok;
 }

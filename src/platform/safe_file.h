@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Opens a regular file for reading. A link the name goes through is followed, as a
 // scene file may well be one; a folder, a pipe or a device is refused at once, without
@@ -48,3 +49,8 @@ bool write_all(int fd, const uint8_t* data, size_t size);
 // directly). A failure leaves nothing behind and path
 // as it was; why names the reason.
 bool write_file_replacing(const std::string& path, const uint8_t* data, size_t size, std::string& why);
+
+// Reads a whole regular file, as open_regular_for_reading opens it, into bytes. False
+// with the reason in why (that of the open, strerror's of a failed read, or "larger
+// than N MiB" past max_bytes, which keeps an endless file from being read for ever).
+bool read_regular_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& bytes, std::string& why);

@@ -40,7 +40,7 @@ for bad in --bogus "--scale 0" "--scale 9" "--scale x" "--scale" "one.3d two.3d"
 done
 
 start_xvfb
-state="$work/state"
+state=$XDG_STATE_HOME  # the session keeps the program's folders in the test's own
 folder="$work/window"
 mkdir -p "$folder" "$work/player"
 
@@ -58,7 +58,7 @@ shot() {
   wait_until 20 test -s "$file" || fail "no screenshot $(basename "$file")"
 }
 
-open_window() { start_window "$folder" "$work/program.log" env XDG_STATE_HOME="$state" "$program" "$@"; }
+open_window() { start_window "$folder" "$work/program.log" "$program" "$@"; }
 
 # ---- A scene file on the command line: drawn after start-up, as File, Load draws it ------
 run_player make-scene 'Right Enter Down*3 Enter Enter Right*5 Enter Esc Left Enter Down Enter "cube.3d" Enter'
@@ -137,8 +137,8 @@ close_window
 
 # ---- Screenshots and recordings where the current folder takes no file -------------------
 # The program's folder is removed under it; the pictures folder does not exist yet.
-pictures="$work/pictures"
-start_window "$work/gone" "$work/program.log" env XDG_STATE_HOME="$state" XDG_PICTURES_DIR="$pictures" "$program"
+pictures=$XDG_PICTURES_DIR
+start_window "$work/gone" "$work/program.log" "$program"
 rmdir "$work/gone" || fail "the program's folder could not be removed"
 title_says() { xdotool getwindowname "$window" 2>/dev/null | grep -qF -- "$1"; }
 type_keys key F12

@@ -170,12 +170,6 @@ int glyph_for_code(const PsfFont& font, int code) {
     return found == font.glyph_of.end() ? -1 : found->second;
 }
 
-std::string hex_byte(uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value);
-    return text;
-}
-
 // The generated source, one line of eight rows per byte code.
 std::string table_source(const PsfFont& font, const std::string& source, int& blank) {
     std::ostringstream out;

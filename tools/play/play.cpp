@@ -80,31 +80,13 @@ constexpr size_t MAX_SCRIPT_BYTES = size_t{64} << 20;
 // The keys file: a regular file of at most MAX_SCRIPT_BYTES, so that neither a pipe
 // nobody writes nor an endless device keeps the run waiting or reading.
 std::optional<std::string> read_file(const std::string& path, std::string& message) {
-    const std::string what = "cannot read the keys file '" + path + "': ";
+    std::vector<uint8_t> bytes;
     std::string why;
-    const int fd = open_regular_for_reading(path, why);
-    if (fd < 0) {
-        message = what + why;
+    if (!read_regular_file(path, MAX_SCRIPT_BYTES, bytes, why)) {
+        message = "cannot read the keys file '" + path + "': " + why;
         return std::nullopt;
     }
-    std::string text;
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n < 0) message = what + std::strerror(errno);
-            break;
-        }
-        if (text.size() + static_cast<size_t>(n) > MAX_SCRIPT_BYTES) {
-            message = what + "larger than " + std::to_string(MAX_SCRIPT_BYTES >> 20) + " MiB";
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    if (!message.empty()) return std::nullopt;
-    return text;
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // The script's items, or nothing after a message on standard error.

@@ -17,8 +17,7 @@ std::string environment(const char* name) {
 
 // XDG_PICTURES_DIR="$HOME/Pictures" or an absolute path, as xdg-user-dirs writes it.
 std::string from_user_dirs(const std::string& home) {
-    std::string config = environment("XDG_CONFIG_HOME");
-    if (config.empty() || config[0] != '/') config = home.empty() ? "" : home + "/.config";
+    const std::string config = xdg_folder("XDG_CONFIG_HOME", "/.config");
     if (config.empty()) return "";
     std::ifstream file(config + "/user-dirs.dirs");
     const std::string key = "XDG_PICTURES_DIR=\"";
