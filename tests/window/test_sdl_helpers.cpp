@@ -19,7 +19,7 @@
 #include "platform/sdl/gif_timing.h"
 #include "platform/sdl/picture_folders.h"
 #include "platform/sdl/screenshot.h"
-#include "platform/sdl/text_cp437.h"
+#include "platform/text_cp437.h"
 #include "platform/sdl/window_layout.h"
 #include "platform/sdl/window_title.h"
 

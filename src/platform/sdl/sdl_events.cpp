@@ -11,7 +11,7 @@
 #include "platform/sdl/picture_folders.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_video.h"
-#include "platform/sdl/text_cp437.h"
+#include "platform/text_cp437.h"
 
 namespace {
 

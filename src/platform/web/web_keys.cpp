@@ -2,8 +2,8 @@
 // key's text through code page 437.
 #include "platform/web/web_keys.h"
 
-#include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/text_cp437.h"
 
 namespace {
 
@@ -49,16 +49,6 @@ long single_code_point(std::string_view key) {
     return code;
 }
 
-// The code page 437 byte of a typed character. Printable ASCII stays as it is; the
-// control range is never offered, because as key bytes those are the control keys.
-int cp437_byte(long code_point) {
-    if (code_point >= 0x20 && code_point < 0x7F) return static_cast<int>(code_point);
-    for (size_t i = 0; i < CP437_HIGH.size(); ++i) {
-        if (static_cast<long>(CP437_HIGH[i]) == code_point) return static_cast<int>(0x80 + i);
-    }
-    return -1;
-}
-
 WebKey one_byte(int code) { return WebKey{WebKeyAction::Key, {static_cast<uint8_t>(code), 0}, 1}; }
 
 WebKey extended(int scan) { return WebKey{WebKeyAction::Key, {KEY_EXTENDED, static_cast<uint8_t>(scan)}, 2}; }
@@ -92,6 +82,8 @@ WebKey web_translate_key(std::string_view key, int flags) {
         if (k.name == key) return extended(k.code);
     }
     if (!character_modifiers(flags)) return NO_KEY;
-    const int byte = cp437_byte(single_code_point(key));
+    const long code_point = single_code_point(key);
+    if (code_point < 0) return NO_KEY;
+    const int byte = unicode_to_cp437(static_cast<char32_t>(code_point));
     return byte < 0 ? NO_KEY : one_byte(byte);
 }

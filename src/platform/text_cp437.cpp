@@ -1,5 +1,5 @@
 // The Unicode to code page 437 table for typed text, and a strict UTF-8 decoder.
-#include "platform/sdl/text_cp437.h"
+#include "platform/text_cp437.h"
 
 #include <array>
 

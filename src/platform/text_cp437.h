@@ -1,4 +1,5 @@
-// Typed text as key bytes: UTF-8 from the window system turned into the DOS character set.
+// Typed text as key bytes: UTF-8 from the window system or the browser turned into the
+// DOS character set.
 #pragma once
 
 #include <cstdint>
