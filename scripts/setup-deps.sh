@@ -12,7 +12,7 @@ set -euo pipefail
 # converted from.
 build_packages=(
   g++ cmake make pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libgif-dev
+  libsdl2-dev libpng-dev zlib1g-dev libgif-dev libx11-dev
   libsimde-dev  # the lane operations on processors other than x86-64
   console-setup-linux hershey-fonts-data
 )
