@@ -119,7 +119,9 @@ find_window() {
   [ -n "$window" ]
 }
 
-take_focus() { timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null; }
+# The window is looked up again at each try: SDL may replace the first window it made
+# with another one when the renderer needs a different kind, and the old one is gone.
+take_focus() { find_window && timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null; }
 
 # start_window FOLDER LOG COMMAND...: runs the command in FOLDER with its output in LOG,
 # waits for its window and gives it the keyboard focus.
