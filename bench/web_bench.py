@@ -4,11 +4,13 @@
   bench/web_bench.py [SITE_DIR]      (build-web/site by default)
   bench/web_bench.py --native BENCH_RENDER [--native ...] [--rounds N] [--core C] [SITE_DIR ...]
 
-With --native, each round times the native BM_Frame rows of every bench_render named
-(the fastest of three repetitions of at least a second, as the page takes the fastest
-of three rounds) and then those of every page named, one after the other, all on core
-C when it is given; the end prints the median of the rounds, and the ratio of the last
-page to each native build.
+With --native, each round times every BM_Frame row in turn: the row in every
+bench_render named (the fastest of three repetitions of at least a second, as the page
+takes the fastest of three rounds), then in every page named (?bench=ROW), all on core
+C when it is given. Row by row, the native and browser times are taken moments apart,
+so that a machine whose speed wanders from minute to minute weighs on both alike. The
+end prints the median of the rounds and, for the last page against each native build,
+the median of the rounds' ratios.
 """
 import argparse
 import json
@@ -20,6 +22,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -27,7 +30,7 @@ from selenium.webdriver.chrome.service import Service
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def browser_output(site):
+def browser_output(site, row=''):
     with socket.socket() as s:
         s.bind(('127.0.0.1', 0))
         port = s.getsockname()[1]
@@ -46,7 +49,8 @@ def browser_output(site):
         driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
         try:
             driver.set_script_timeout(600)
-            driver.get('http://127.0.0.1:%d/index.html?bench' % port)
+            query = 'bench=' + urllib.parse.quote(row) if row else 'bench'
+            driver.get('http://127.0.0.1:%d/index.html?%s' % (port, query))
             end = time.time() + 600
             while time.time() < end:
                 if driver.execute_script('return !!(window.Module && Module.kv && Module.kv.benchDone)'):
@@ -58,20 +62,27 @@ def browser_output(site):
             server.terminate()
 
 
-def browser_times(site):
-    """The page's rows as {name: ms}."""
+def browser_times(site, row=''):
+    """The page's rows (or the one row) as {name: ms}."""
     times = {}
-    for line in browser_output(site).splitlines():
+    for line in browser_output(site, row).splitlines():
         m = re.match(r'^(\S+/\S+)\s+([0-9.]+)$', line)
         if m:
             times[m.group(1)] = float(m.group(2))
     return times
 
 
-def native_times(binary):
-    """bench_render's BM_Frame rows as {name: ms}, the fastest repetition of each."""
+def native_rows(binary):
+    """The names of bench_render's BM_Frame rows, without BM_Frame/."""
+    out = subprocess.run([binary, '--benchmark_list_tests', '--benchmark_filter=BM_Frame/'],
+                         check=True, capture_output=True, text=True).stdout
+    return [line[len('BM_Frame/'):] for line in out.split()]
+
+
+def native_times(binary, row):
+    """bench_render's BM_Frame row as {name: ms}, the fastest repetition."""
     with tempfile.NamedTemporaryFile(suffix='.json') as out:
-        subprocess.run([binary, '--benchmark_filter=BM_Frame/', '--benchmark_min_time=1',
+        subprocess.run([binary, '--benchmark_filter=^BM_Frame/%s$' % re.escape(row), '--benchmark_min_time=1',
                         '--benchmark_repetitions=3', '--benchmark_out=' + out.name,
                         '--benchmark_out_format=json'], check=True, stdout=subprocess.DEVNULL)
         runs = json.load(open(out.name))['benchmarks']
@@ -88,23 +99,26 @@ def native_times(binary):
 
 def compare(natives, sites, rounds):
     rows = {}  # name -> column -> the rounds' times
+    names = native_rows(natives[0])
     for r in range(rounds):
-        for binary in natives:
-            for name, ms in native_times(binary).items():
-                rows.setdefault(name, {}).setdefault(binary, []).append(ms)
-        for site in sites:
-            for name, ms in browser_times(site).items():
-                rows.setdefault(name, {}).setdefault(site, []).append(ms)
+        for name in names:
+            for binary in natives:
+                for n, ms in native_times(binary, name).items():
+                    rows.setdefault(n, {}).setdefault(binary, []).append(ms)
+            for site in sites:
+                for n, ms in browser_times(site, name).items():
+                    rows.setdefault(n, {}).setdefault(site, []).append(ms)
         print('round %d of %d done' % (r + 1, rounds), file=sys.stderr)
     columns = natives + sites
     print('| frame | ' + ' | '.join(columns) + ' | ' +
           ' | '.join('page / ' + os.path.basename(b) for b in natives) + ' |')
-    for name, cols in rows.items():
-        med = {c: statistics.median(cols[c]) for c in columns if c in cols}
-        if len(med) < len(columns):
+    for name in names:
+        cols = rows.get(name, {})
+        if any(len(cols.get(c, [])) != rounds for c in columns):
             continue
-        cells = ['%.3f' % med[c] for c in columns] + ['%.2f' % (med[sites[-1]] / med[b]) for b in natives]
-        print('| %s | %s |' % (name, ' | '.join(cells)))
+        med = ['%.3f' % statistics.median(cols[c]) for c in columns]
+        ratios = ['%.2f' % statistics.median(p / n for p, n in zip(cols[sites[-1]], cols[b])) for b in natives]
+        print('| %s | %s |' % (name, ' | '.join(med + ratios)))
 
 
 def main():

@@ -74,6 +74,46 @@ inline v128_t kv_wasm_cvttps_epi32(v128_t a) {
 #define _mm_madd_epi16 kv_wasm_madd_epi16
 #define _mm_max_ps kv_wasm_max_ps
 #define _mm_cvttps_epi32 kv_wasm_cvttps_epi32
+
+// Each shuffle keeps the whole of its own lane pattern. Left alone, the compiler drops
+// the lanes that the next operation does not read and writes them as lane 0, which
+// turns x86's unpacks and moves into patterns that the browser's compiler does not
+// recognise and builds from two byte shuffles and their masks; kept, each one is
+// again the single x86 instruction. The empty statement emits nothing.
+inline v128_t kv_wasm_keep(v128_t v) {
+    __asm__("" : "+r"(v));
+    return v;
+}
+#undef _mm_shuffle_ps
+#undef _mm_shuffle_pd
+#undef _mm_shuffle_epi32
+#undef _mm_shufflelo_epi16
+#undef _mm_shufflehi_epi16
+#undef _mm_movehl_ps
+#undef _mm_movelh_ps
+#undef _mm_unpacklo_ps
+#undef _mm_unpackhi_ps
+#undef _mm_unpacklo_epi8
+#undef _mm_unpacklo_epi16
+#undef _mm_unpacklo_epi32
+#undef _mm_unpacklo_epi64
+#undef _mm_unpackhi_epi32
+#undef _mm_unpackhi_epi64
+#define _mm_shuffle_ps(a, b, imm) kv_wasm_keep(simde_mm_shuffle_ps(a, b, imm))
+#define _mm_shuffle_pd(a, b, imm) kv_wasm_keep(simde_mm_shuffle_pd(a, b, imm))
+#define _mm_shuffle_epi32(a, imm) kv_wasm_keep(simde_mm_shuffle_epi32(a, imm))
+#define _mm_shufflelo_epi16(a, imm) kv_wasm_keep(simde_mm_shufflelo_epi16(a, imm))
+#define _mm_shufflehi_epi16(a, imm) kv_wasm_keep(simde_mm_shufflehi_epi16(a, imm))
+#define _mm_movehl_ps(a, b) kv_wasm_keep(simde_mm_movehl_ps(a, b))
+#define _mm_movelh_ps(a, b) kv_wasm_keep(simde_mm_movelh_ps(a, b))
+#define _mm_unpacklo_ps(a, b) kv_wasm_keep(simde_mm_unpacklo_ps(a, b))
+#define _mm_unpackhi_ps(a, b) kv_wasm_keep(simde_mm_unpackhi_ps(a, b))
+#define _mm_unpacklo_epi8(a, b) kv_wasm_keep(simde_mm_unpacklo_epi8(a, b))
+#define _mm_unpacklo_epi16(a, b) kv_wasm_keep(simde_mm_unpacklo_epi16(a, b))
+#define _mm_unpacklo_epi32(a, b) kv_wasm_keep(simde_mm_unpacklo_epi32(a, b))
+#define _mm_unpacklo_epi64(a, b) kv_wasm_keep(simde_mm_unpacklo_epi64(a, b))
+#define _mm_unpackhi_epi32(a, b) kv_wasm_keep(simde_mm_unpackhi_epi32(a, b))
+#define _mm_unpackhi_epi64(a, b) kv_wasm_keep(simde_mm_unpackhi_epi64(a, b))
 #endif
 
 #endif

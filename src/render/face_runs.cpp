@@ -86,14 +86,17 @@ public:
     }
 
     // Draws one face from its record (see FaceRecords), as draw() would.
-    [[gnu::always_inline]] void draw_record(const Face& face, __m128i record) {
-        if (_mm_cvtsi128_si32(record) == OUTSIDE_RECORD) return;
-        const uint8_t paint = Style == FillFaceColor ? static_cast<uint8_t>(_mm_extract_epi16(record, 0) >> 11) : paint_;
-        const __m128i corners = _mm_and_si128(record, _mm_set_epi32(-1, -1, -1, 0xFFFF07FF));
+    [[gnu::always_inline]] void draw_record(__m128i record) {
+        const int first = _mm_cvtsi128_si32(record);
+        if (first == OUTSIDE_RECORD) return;
+        const uint8_t paint = Style == FillFaceColor ? static_cast<uint8_t>((first >> RECORD_COLOR_SHIFT) & 15) : paint_;
+        const __m128i corners = _mm_and_si128(record, _mm_set_epi32(-1, -1, -1, ~((15 << RECORD_COLOR_SHIFT) | FOUR_CORNERS)));
         drawn_ = true;
         last_paint_ = paint;
         note_corners(corners);
-        if (!screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_bytes_, paint)) draw_packed(corners, face.corner_count, paint);
+        if (!screen_tiny_face<fill>(corners, drawer_.tiny_style, ink_bytes_, paint)) {
+            draw_packed(corners, (first & FOUR_CORNERS) != 0 ? 4 : 3, paint);
+        }
     }
 
     // Leaves the screen's colours as the last face set them and adds the run's corner
@@ -151,13 +154,13 @@ private:
     bool drawn_ = false;
 };
 
-// The depth list visits the faces of all bodies in depth order, so nearly every face
-// and its corners are a cache miss: they are fetched some faces ahead, the face first
-// and its corners once the face has arrived. The distances suit a memory that takes
-// as long as some thirty faces' drawing to answer. Prefetches change no result.
+// The depth list visits the faces of all bodies in depth order, so without records
+// nearly every face and its corners are a cache miss: they are fetched some faces
+// ahead, the face first and its corners once the face has arrived. The distances suit
+// a memory that takes as long as some thirty faces' drawing to answer. Prefetches
+// change no result.
 constexpr int32_t FACE_AHEAD = 32;
 constexpr int32_t POINTS_AHEAD = 16;
-constexpr int32_t RECORD_AHEAD = 32;
 
 inline void prefetch_face(const Body* bodies, const SortEntry& e) {
     __builtin_prefetch(bodies[e.body_index].faces + e.face_index);
@@ -172,14 +175,31 @@ inline void prefetch_points(const Body* bodies, const SortEntry& e) {
     __builtin_prefetch(body.screen_points + static_cast<uint16_t>(face.corners[2]));
 }
 
-// Writes the record of face k of body to out[k]. Inlined into the loops over the faces.
-[[gnu::always_inline]] inline void write_record(const FaceDrawer& drawer, const Body& body, int16_t k, FaceRecord* out) {
-    const Face& face = body.faces[k];
+// Writes the record of the face to out. Inlined into the loop over a body's faces.
+[[gnu::always_inline]] inline void write_record(const FaceDrawer& drawer, const Body& body, const Face& face, FaceRecord* out) {
     const __m128i corners = packed_face(body, face);
-    const __m128i record = drawer.inside(face, corners)
-                               ? _mm_or_si128(corners, _mm_cvtsi32_si128((face.color & 15) << 11))
-                               : _mm_set1_epi32(OUTSIDE_RECORD);
-    _mm_store_si128(reinterpret_cast<__m128i*>(&out[k]), record);
+    const int spare = (face.color & 15) << RECORD_COLOR_SHIFT | (face.corner_count == 4 ? FOUR_CORNERS : 0);
+    const __m128i record = drawer.inside(face, corners) ? _mm_or_si128(corners, _mm_cvtsi32_si128(spare))
+                                                        : _mm_set1_epi32(OUTSIDE_RECORD);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), record);
+}
+
+// Calls f(k, place) for every face k below n whose place in the list is not -1. The
+// listed faces of a mesh come in runs, so eight unlisted ones are passed over at once.
+template <class F>
+[[gnu::always_inline]] inline void for_each_placed(const int32_t* places, int32_t n, F f) {
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(places + k));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(places + k + 4));
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(low, high))) == 15) continue;  // all eight -1
+        for (int32_t j = k; j < k + 8; ++j) {
+            if (places[j] >= 0) f(j, places[j]);
+        }
+    }
+    for (; k < n; ++k) {
+        if (places[k] >= 0) f(k, places[k]);
+    }
 }
 
 template <int Style>
@@ -190,12 +210,8 @@ void draw_list_in(const FaceRecords* records) {
     const SortEntry* entries = rs.sort_entries;
     const int32_t count = rs.sort_count;
     if (records != nullptr) {
-        const FaceRecords::Reader r = records->reader();
-        for (int32_t i = 0; i < count; ++i) {
-            if (i + RECORD_AHEAD < count) __builtin_prefetch(r.address(entries[i + RECORD_AHEAD]));
-            const SortEntry& e = entries[i];
-            run.draw_record(bodies[e.body_index].faces[e.face_index], r.of(e));
-        }
+        const FaceRecord* ordered = records->ordered();
+        for (int32_t i = 0; i < count; ++i) run.draw_record(_mm_load_si128(reinterpret_cast<const __m128i*>(ordered + i)));
     } else {
         for (int32_t i = 0; i < count; ++i) {
             if (i + FACE_AHEAD < count) prefetch_face(bodies, entries[i + FACE_AHEAD]);
@@ -217,33 +233,33 @@ void draw_flagged_in(const Body& body, const uint8_t* visibility) {
 
 }  // namespace
 
-FaceRecords::FaceRecords(const BodyTable& table) {
+FaceRecords::FaceRecords(const BodyTable& table, const SortEntry* entries, int32_t count, uint32_t generation) {
     first_.resize(static_cast<size_t>(table.body_count));
     int32_t total = 0;
     for (int16_t j = 0; j < table.body_count; ++j) {
         first_[static_cast<size_t>(j)] = total;
         total += table.bodies[j].face_count;
     }
-    if (records_.size() < static_cast<size_t>(total)) records_.resize(static_cast<size_t>(total));
-}
-
-void FaceRecords::write(const Body& body, int16_t body_index, const SortEntry* listed, int32_t n) {
-    FaceRecord* out = records_.data() + first_[static_cast<size_t>(body_index)];
-    for (int32_t i = 0; i < n; ++i) write_record(drawer_, body, listed[i].face_index, out);
-}
-
-void FaceRecords::write_marked(const Body& body, int16_t body_index, const uint8_t* marks) {
-    const int32_t from = first_[static_cast<size_t>(body_index)];
-    FaceRecord* out = records_.data() + from;
-    for_each_flagged(marks + from, body.face_count, 1, [&](int32_t k) { write_record(drawer_, body, static_cast<int16_t>(k), out); });
-}
-
-void FaceRecords::mark_listed(const SortEntry* entries, int32_t count, std::vector<uint8_t>& marks) const {
-    marks.assign(records_.size(), 0);
+    if (records_.size() < static_cast<size_t>(count)) records_.resize(static_cast<size_t>(count));
+    RenderCaches& caches = render_state.caches;
+    if (caches.places_generation == static_cast<int64_t>(generation)) return;
+    places_.assign(static_cast<size_t>(total), -1);
     for (int32_t i = 0; i < count; ++i) {
-        assert(static_cast<size_t>(place(entries[i])) < marks.size());  // the list is the scene's
-        marks[static_cast<size_t>(place(entries[i]))] = 1;
+        const size_t face = static_cast<size_t>(first_[static_cast<size_t>(entries[i].body_index)] + entries[i].face_index);
+        assert(face < places_.size());  // the list is the scene's
+        places_[face] = i;
     }
+    caches.places_generation = generation;
+}
+
+void FaceRecords::write(const Body& body, int16_t body_index) {
+    FaceRecord* out = records_.data();
+    const int32_t* places = places_.data() + first_[static_cast<size_t>(body_index)];
+    const int32_t n = body.face_count;
+    for_each_placed(places, n, [&](int32_t k, int32_t place) {
+        if (k + 16 < n && places[k + 16] >= 0) __builtin_prefetch(out + places[k + 16], 1);
+        write_record(drawer_, body, body.faces[k], out + place);
+    });
 }
 
 bool face_records_usable() { return FaceDrawer().tiny_style >= 0; }

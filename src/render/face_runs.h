@@ -39,45 +39,39 @@ struct FaceDrawer {
 
 // A record is OUTSIDE_RECORD in its first lane for a face that draw_face leaves out.
 inline constexpr int OUTSIDE_RECORD = -1;
+// The bits of a record's first x that hold the face's colour (bits 11-14) and, in
+// FOUR_CORNERS, whether it has four corners rather than three.
+inline constexpr int RECORD_COLOR_SHIFT = 11;
+inline constexpr int FOUR_CORNERS = 1 << 10;
 
-// The records of the faces in the depth list, one per face of the scene in
-// render_state.caches.records: written as the list is built, or for a kept list as each
-// body is projected. A record holds the face's corners packed as for screen_tiny_face,
-// with the colour in bits 11-14 of the first x, or OUTSIDE_RECORD for a face that
-// draw_face leaves out (a corner outside the work area). It is read by the draw that
-// follows in the same render, from the same screen points, work area and faces. Used
-// only while the work area lies on the screen (face_records_usable), so that every
-// corner of a drawn face has x below 640 and y below 480 and neither the colour bits
-// nor the marker (its y would be -1) can be corners.
+// The records of the faces in the depth list, one per entry in render_state.caches.records,
+// in the list's order, so that the draw reads them one after the other. They are
+// written body by body once each body is projected, at the entries that
+// render_state.caches.list_places gives its faces. A record holds the face's corners
+// packed as for screen_tiny_face, with the colour and the corner count in the spare bits
+// of the first x, or OUTSIDE_RECORD for a face that draw_face leaves out (a corner
+// outside the work area). It is read by the draw that follows in the same render, from
+// the same screen points, work area and faces. Used only while the work area lies on
+// the screen (face_records_usable), so that every corner of a drawn face has x below
+// 640 and y below 480 and neither the spare bits nor the marker (its y would be -1)
+// can be corners.
 class FaceRecords {
 public:
-    // Makes room for a record of every face of the table's bodies.
-    explicit FaceRecords(const BodyTable& table);
+    // Makes room for the records of the depth list, and takes the places of its entries
+    // when the list is not the one they were taken for.
+    FaceRecords(const BodyTable& table, const SortEntry* entries, int32_t count, uint32_t generation);
 
-    // Writes the records of one body's listed faces, its n entries from listed on.
-    void write(const Body& body, int16_t body_index, const SortEntry* listed, int32_t n);
-    // Writes the records of the faces of one body that marks holds (see mark_listed).
-    void write_marked(const Body& body, int16_t body_index, const uint8_t* marks);
-    // Sets marks, per face of the scene, to 1 where one of the count entries holds it.
-    void mark_listed(const SortEntry* entries, int32_t count, std::vector<uint8_t>& marks) const;
+    // Writes the records of the listed faces of one projected body.
+    void write(const Body& body, int16_t body_index);
 
-    // The records as the draw reads them: plain pointers, which the loop over the
-    // faces keeps in registers (the vectors do not change while it draws).
-    struct Reader {
-        const FaceRecord* records;
-        const int32_t* first;
-
-        const FaceRecord* address(const SortEntry& e) const { return records + first[e.body_index] + e.face_index; }
-        __m128i of(const SortEntry& e) const { return _mm_load_si128(reinterpret_cast<const __m128i*>(address(e))); }
-    };
-    Reader reader() const { return Reader{records_.data(), first_.data()}; }
+    // The records in the list's order.
+    const FaceRecord* ordered() const { return records_.data(); }
 
 private:
-    int32_t place(const SortEntry& e) const { return first_[static_cast<size_t>(e.body_index)] + e.face_index; }
-
     FaceDrawer drawer_;
     std::vector<FaceRecord>& records_ = render_state.caches.records;
-    std::vector<int32_t>& first_ = render_state.caches.first_record;
+    std::vector<int32_t>& first_ = render_state.caches.first_face;
+    std::vector<int32_t>& places_ = render_state.caches.list_places;
 };
 
 // True when the faces can be drawn from records: the work area lies on the screen and

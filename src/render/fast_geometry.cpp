@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/heap.h"
@@ -195,16 +196,16 @@ bool depth_of(const Delta& d, float& depth) {
 }
 
 // depth_of for four lines of sight at once, in SSE2 double: bit j of the result set
-// when depths[j] is certain. The same sum in the same order; the check is
+// when lane j of depths is certain. The same sum in the same order; the check is
 // near_double_rounds_like_extended on both lanes of each register (a zero sum is exact).
-int depth_quad(const Lanes& v, float* depths) {
+int depth_quad(const Lanes& v, __m128& depths) {
     const auto sums = [](__m128 x, __m128 y, __m128 z) {
         const __m128d dx = _mm_cvtps_pd(x), dy = _mm_cvtps_pd(y), dz = _mm_cvtps_pd(z);
         return _mm_add_pd(_mm_add_pd(_mm_mul_pd(dy, dy), _mm_mul_pd(dx, dx)), _mm_mul_pd(dz, dz));
     };
     const __m128d low = sums(v.x, v.y, v.z);
     const __m128d high = sums(_mm_movehl_ps(v.x, v.x), _mm_movehl_ps(v.y, v.y), _mm_movehl_ps(v.z, v.z));
-    _mm_storeu_ps(depths, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+    depths = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
     const __m128 lo_words = _mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(2, 0, 2, 0));
     const __m128 hi_words = _mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(3, 1, 3, 1));
     const __m128i from_midpoint =
@@ -236,6 +237,11 @@ void list_one_by_one(const Body& body, int16_t body_index, int32_t first, SortEn
     }
 }
 
+// The four-at-once entries below write a depth and then its face and body index as
+// one 32-bit word.
+static_assert(sizeof(SortEntry) == 8 && offsetof(SortEntry, face_index) == 4 && offsetof(SortEntry, body_index) == 6,
+              "an entry is its depth, then face | body << 16");
+
 // The perspective list: the faces four at a time, their depths with their visibility.
 int32_t listed_perspective(const Body& body, int16_t body_index, SortEntry* entries) {
     const Vertex observer = render_state.view.observer;
@@ -249,8 +255,20 @@ int32_t listed_perspective(const Body& body, int16_t body_index, SortEntry* entr
             if (((q.undecided >> j) & 1) && visible_by_definition(body, body.faces[k + j])) visible |= 1 << j;
         }
         if (visible == 0) continue;
+        __m128 depth_lanes;
+        const int exact = depth_quad(q.sight, depth_lanes);
+        if ((visible & exact) == 15) {
+            // The common case, four entries at once: each depth beside its face and body
+            // index, the two 16-bit halves of the word that follows it.
+            const __m128i tags = _mm_add_epi32(_mm_set1_epi32(k | body_index << 16), _mm_set_epi32(3, 2, 1, 0));
+            const __m128i d = _mm_castps_si128(depth_lanes);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(entries + count), _mm_unpacklo_epi32(d, tags));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(entries + count + 2), _mm_unpackhi_epi32(d, tags));
+            count += 4;
+            continue;
+        }
         float depths[4];
-        const int exact = depth_quad(q.sight, depths);
+        _mm_storeu_ps(depths, depth_lanes);
         for (int j = 0; j < 4; ++j) {
             if (((visible >> j) & 1) == 0) continue;
             if ((exact >> j) & 1) {

@@ -45,9 +45,8 @@ void project_every_body() {
 // Projects every body and rebuilds the list of visible faces from far to near; false
 // when the heap cannot hold the list. Each body is projected just before its faces are
 // listed, while its vertices are at hand: the listing reads no screen points, so this
-// gives the points and list of projecting every body first. With records, the listed
-// faces' records are written too.
-bool project_and_rebuild_list(FaceRecords* records) {
+// gives the points and list of projecting every body first.
+bool project_and_rebuild_list() {
     BodyTable& table = scene_state.table;
     int64_t total = 0;
     for (int16_t j = 0; j < table.body_count; ++j) total += table.bodies[j].face_count;
@@ -61,9 +60,7 @@ bool project_and_rebuild_list(FaceRecords* records) {
     int32_t count = 0;
     for (int16_t j = 0; j < table.body_count; ++j) {
         project_body_fast(table.bodies[j]);
-        const int32_t listed = append_visible_faces(table.bodies[j], j, entries + count);
-        if (records != nullptr) records->write(table.bodies[j], j, entries + count, listed);
-        count += listed;
+        count += append_visible_faces(table.bodies[j], j, entries + count);
     }
     sort_far_to_near(entries, count, rs.caches.sort_room);
     rs.sort_count = count;
@@ -71,49 +68,30 @@ bool project_and_rebuild_list(FaceRecords* records) {
     return true;
 }
 
-// Returns, per face of the scene, 1 where the depth list holds it. The marks are taken
-// once for each list: the list's generation (sort_rebuilds, which every rebuild bumps,
-// the plain pipeline's too) tells whether they are of the list at hand.
-const uint8_t* depth_list_marks(const FaceRecords& records) {
-    const RenderState& rs = render_state;
-    RenderCaches& caches = render_state.caches;
-    if (caches.marks_generation != static_cast<int64_t>(rs.sort_rebuilds)) {
-        records.mark_listed(rs.sort_entries, rs.sort_count, caches.listed_marks);
-        caches.marks_generation = rs.sort_rebuilds;
-    }
-    return caches.listed_marks.data();
-}
-
-// Projects every body and writes the records of the kept list's faces, body by body.
-void project_and_write_records(FaceRecords& records) {
-    const uint8_t* marks = depth_list_marks(records);
-    BodyTable& table = scene_state.table;
-    for (int16_t j = 0; j < table.body_count; ++j) {
-        project_body_fast(table.bodies[j]);
-        records.write_marked(table.bodies[j], j, marks);
-    }
-}
-
 // The sorted modes: the list is rebuilt when the scene has changed and kept otherwise,
 // then drawn from far to near. It is drawn from records where the inline face path can
-// draw them: a rebuilt list's are written as it is built, a kept list's as each body
-// is projected.
+// draw them, written in the list's order body by body: for a rebuilt list once it is
+// sorted, for a kept list as each body is projected.
 void render_sorted() {
+    RenderState& rs = render_state;
+    BodyTable& table = scene_state.table;
+    const bool rebuild = rs.view.resort != 0;
+    if (rebuild && !project_and_rebuild_list()) {
+        message_box(300, 200, NO_SORT_SPACE_MESSAGE);
+        return;
+    }
     std::optional<FaceRecords> records;
-    if (face_records_usable()) records.emplace(scene_state.table);
-    FaceRecords* r = records ? &*records : nullptr;
-    if (render_state.view.resort != 0) {
-        if (!project_and_rebuild_list(r)) {
-            message_box(300, 200, NO_SORT_SPACE_MESSAGE);
-            return;
+    if (face_records_usable()) {
+        records.emplace(table, rs.sort_entries, rs.sort_count, rs.sort_rebuilds);
+        for (int16_t j = 0; j < table.body_count; ++j) {
+            if (!rebuild) project_body_fast(table.bodies[j]);
+            records->write(table.bodies[j], j);
         }
-    } else if (r != nullptr) {
-        project_and_write_records(*r);
-    } else {
+    } else if (!rebuild) {
         project_every_body();
     }
     clear_work_area();
-    draw_depth_list(render_state.view.mode, r);
+    draw_depth_list(rs.view.mode, records ? &*records : nullptr);
 }
 
 // The per-body modes for one projected body. face_visible is a function of the

@@ -28,12 +28,13 @@ struct RenderCaches {
     // drawn: every render overwrites what it reads.
     std::vector<SortEntry> sort_room;
     std::vector<uint8_t> visible;
-    std::vector<FaceRecord> records;     // per face of the scene, see FaceRecords
-    std::vector<int32_t> first_record;   // per body, its first face's place in records
-    // Per face of the scene, 1 where the depth list holds it: valid while
-    // marks_generation is the list's sort_rebuilds (-1: no marks taken).
-    std::vector<uint8_t> listed_marks;
-    int64_t marks_generation = -1;
+    std::vector<FaceRecord> records;  // per entry of the depth list, in its order, see FaceRecords
+    std::vector<int32_t> first_face;  // per body, the scene's number of its first face
+    // Per face of the scene (numbered body by body), its entry in the depth list, or -1
+    // where the list does not hold it: valid while places_generation is the list's
+    // sort_rebuilds (-1: no places taken).
+    std::vector<int32_t> list_places;
+    int64_t places_generation = -1;
     KnownBackground background;  // the work area as the last render left it
     FrameBoxes frame;            // what the render under way has drawn
 };

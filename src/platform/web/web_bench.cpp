@@ -1,9 +1,10 @@
 // The page's ?bench mode: the frame times of the native benchmarks' BM_Frame rows,
-// timed in the browser and printed on the page.
+// timed in the browser and printed on the page; ?bench=NAME times row NAME alone.
 #include <emscripten.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "bench_scenes.h"
 #include "platform/backend.h"
@@ -40,14 +41,22 @@ double time_row(const FrameRow& row) {
     return best;
 }
 
+// The value of ?bench, empty for all rows.
+EM_JS(void, bench_query, (char* out, int size), {
+    stringToUTF8(new URLSearchParams(location.search).get('bench') || '', out, size);
+});
+
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_bench() {
     // The scenes are drawn on the screen only: no keyboard is read.
     headless_load({});
     backend_install(headless_backend());
+    char only[64];
+    bench_query(only, sizeof only);
     std::printf("%-28s %12s\n", "BM_Frame (ms)", "browser");
     for (const FrameRow& row : FRAME_ROWS) {
+        if (only[0] != '\0' && std::strcmp(only, row.name) != 0) continue;
         std::printf("%-28s %12.3f\n", row.name, time_row(row));
         std::fflush(stdout);
     }
