@@ -139,9 +139,18 @@ void face_spans_reset() {
     face_kernels_use(asked);
 }
 
-void fill_face_spans(__m128i corners, int n, int ymin, int ymax) { spans.kernels->fill(corners, n, ymin, ymax); }
+// Where the baseline is the only build, it is called directly: a call through a pointer
+// would make the browser build's pause-and-resume machinery treat every drawing path as
+// one that may wait, and slow them all down.
+void fill_face_spans(__m128i corners, int n, int ymin, int ymax) {
+    if constexpr (KV_LANES_X86) spans.kernels->fill(corners, n, ymin, ymax);
+    else baseline::fill_face_spans(corners, n, ymin, ymax);
+}
 
-void outline_face_lines(__m128i corners, int n) { spans.kernels->outline(corners, n); }
+void outline_face_lines(__m128i corners, int n) {
+    if constexpr (KV_LANES_X86) spans.kernels->outline(corners, n);
+    else baseline::outline_face_lines(corners, n);
+}
 
 float up_reciprocal(int d) { return _mm_cvtss_f32(baseline::up_reciprocal_lanes(_mm_set1_epi32(d))); }
 
