@@ -15,11 +15,21 @@ set_target_properties(kestrovarinda-web PROPERTIES OUTPUT_NAME kestrovarinda SUF
   LINK_DEPENDS ${KV_WEB_DIR}/page.js)
 # Asyncify suspends the program at its keyboard waits; the budgeted heap of 32 MiB lies
 # inside a memory that may grow past the initial 64 MiB for the rest.
-target_link_options(kestrovarinda-web PRIVATE
+set(KV_WEB_LINK_OPTIONS
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sENVIRONMENT=web -sINITIAL_MEMORY=67108864 -sALLOW_MEMORY_GROWTH=1
   -sEXPORTED_RUNTIME_METHODS=[stringToUTF8] -sFORCE_FILESYSTEM=1 -lidbfs.js
   --pre-js ${KV_WEB_DIR}/page.js)
+target_link_options(kestrovarinda-web PRIVATE ${KV_WEB_LINK_OPTIONS})
+
+# The same program linked once more, built only when asked, with Asyncify's list of the
+# functions it instruments printed: scripts/test-web.sh checks that no drawing or
+# geometry path is among them, as that instrumentation slows every frame by a third.
+add_executable(kestrovarinda-web-advise EXCLUDE_FROM_ALL ${KV_WEB_DIR}/web_main.cpp ${KV_WEB_DIR}/web_bench.cpp
+  bench/bench_scenes.cpp)
+target_include_directories(kestrovarinda-web-advise PRIVATE bench)
+target_link_libraries(kestrovarinda-web-advise PRIVATE kv_app kv_platform_web kv_platform_headless)
+target_link_options(kestrovarinda-web-advise PRIVATE ${KV_WEB_LINK_OPTIONS} -sASYNCIFY_ADVISE)
 add_custom_command(TARGET kestrovarinda-web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/site
   COMMAND ${CMAKE_COMMAND} -E copy ${KV_WEB_DIR}/index.html
