@@ -2,7 +2,7 @@
 """Opens the page's ?bench mode in headless Chromium and prints its frame times.
 
   bench/web_bench.py [SITE_DIR]      (build-web/site by default)
-  bench/web_bench.py --native BENCH_RENDER [--native ...] [--rounds N] [--core C] [SITE_DIR ...]
+  bench/web_bench.py --native BENCH_RENDER [--native ...] [--rounds N] [--core C] [--row NAME ...] [SITE_DIR ...]
 
 With --native, each round times every BM_Frame row in turn: the row in every
 bench_render named (the fastest of three repetitions of at least a second, as the page
@@ -97,9 +97,9 @@ def native_times(binary, row):
     return times
 
 
-def compare(natives, sites, rounds):
+def compare(natives, sites, rounds, only):
     rows = {}  # name -> column -> the rounds' times
-    names = native_rows(natives[0])
+    names = [n for n in native_rows(natives[0]) if not only or n in only]
     for r in range(rounds):
         for name in names:
             for binary in natives:
@@ -127,11 +127,12 @@ def main():
     parser.add_argument('--native', action='append', default=[], help='a bench_render to time in each round')
     parser.add_argument('--rounds', type=int, default=3)
     parser.add_argument('--core', type=int, help='the one core every program runs on')
+    parser.add_argument('--row', action='append', default=[], help='a row to time (all rows by default)')
     args = parser.parse_args()
     if args.core is not None:
         os.sched_setaffinity(0, {args.core})  # inherited by the native bench, the server and Chromium
     if args.native:
-        compare(args.native, args.sites, args.rounds)
+        compare(args.native, args.sites, args.rounds, args.row)
     else:
         for site in args.sites:
             print(browser_output(site), end='')
