@@ -257,6 +257,7 @@ void FaceRecords::write(const Body& body, int16_t body_index) {
     const int32_t* places = places_.data() + first_[static_cast<size_t>(body_index)];
     const int32_t n = body.face_count;
     for_each_placed(places, n, [&](int32_t k, int32_t place) {
+        // The entries lie scattered over the list: each is fetched sixteen faces ahead.
         if (k + 16 < n && places[k + 16] >= 0) __builtin_prefetch(out + places[k + 16], 1);
         write_record(drawer_, body, body.faces[k], out + place);
     });
