@@ -31,11 +31,14 @@ double time_round(const FrameRow& row) {
     return (now - start) / frames;
 }
 
-// The fastest of the rounds' means, as the native comparison takes it.
+// The fastest of the rounds' means, as the native comparison takes it. A first round
+// is not counted: the browser compiles the code a second time, optimised, only once it
+// has run for a while, and on a busy core that can take most of a round.
 double time_row(const FrameRow& row) {
     row.build_scene();
     render_state.view.mode = row.mode;
     render_scene();
+    time_round(row);
     double best = time_round(row);
     for (int r = 1; r < ROUNDS; ++r) best = std::min(best, time_round(row));
     return best;
