@@ -351,6 +351,18 @@ def free_running_movie_maker(page):
         failures.append('Esc does not stop Movie Maker')
 
 
+def bench_row_test(page):
+    """?bench=ROW times that row alone and prints it with a time, then 'bench done'."""
+    page.driver.get(page.url + '?bench=Color/sphere_default')
+    page.wait(lambda: page.js('return !!(window.Module && Module.kv && Module.kv.benchDone)'), 'the bench', timeout=60)
+    lines = page.js("return document.getElementById('output').textContent").split('\n')
+    rows = [l.split() for l in lines if '/' in l]
+    if len(rows) != 1 or rows[0][0] != 'Color/sphere_default' or not float(rows[0][1]) > 0:
+        failures.append('?bench=Color/sphere_default printed %r' % lines)
+    if 'bench done' not in lines:
+        failures.append('the bench did not say it was done')
+
+
 TORUS_IN_MOVIE_MAKER = 'Right Enter Down Enter Enter Right*15 Enter Right*5 Enter Enter Enter Right Down*4 Enter'
 
 
@@ -378,6 +390,7 @@ def main():
         saved_scene_tests(page, work)
         open_scene_tests(page, work)
         screenshot_and_exit_tests(page)
+        bench_row_test(page)
         failures.extend('browser: ' + e for e in page.errors())
     finally:
         if page is not None:
