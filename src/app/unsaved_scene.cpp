@@ -9,7 +9,7 @@
 
 #include "io/kept_scene.h"
 #include "io/scene_writer.h"
-#include "platform/folders.h"
+#include "files/folders.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "io/save_target.h"
+#include "files/save_target.h"
 
 // The results of save_scene.
 inline constexpr int16_t SAVE_CANNOT_CREATE = 0;  // nothing was written

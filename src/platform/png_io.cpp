@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/palette.h"
-#include "platform/safe_file.h"
+#include "files/save_target.h"
 
 bool png_write_indexed(const std::string& path, const uint8_t* pixels, int width, int height, std::string& why) {
     png_image image;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/folders.h"
-#include "platform/safe_file.h"
+#include "files/folders.h"
+#include "files/safe_file.h"
 
 namespace {
 

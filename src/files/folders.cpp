@@ -1,5 +1,5 @@
 // Folders made one level at a time from the top, as mkdir -p does, and the XDG folders.
-#include "platform/folders.h"
+#include "files/folders.h"
 
 #include <sys/stat.h>
 
