@@ -312,6 +312,28 @@ TEST_F(KeptSceneTest, AClearedSceneLeavesTheLastSceneKeptAndTheEndSaysSo) {
     EXPECT_TRUE(contains(said, "kept in " + run_file(4242))) << said;
 }
 
+// --recover: the run keeps its scene in the file it opened, and a save takes it away.
+TEST_F(KeptSceneTest, ARecoveredSceneStaysInItsFileUntilItIsSaved) {
+    SceneKeeper earlier(kept_scenes_folder(), STARTED, 4242);
+    add_cube();
+    earlier.keep_now();
+    const std::string recovered = earlier.path();
+    reset_kept_scene_state();
+    body_table_clear();
+    SceneKeeper keeper(kept_scenes_folder(), STARTED + 60, 4343);
+    load_named_scene(recovered.c_str());
+    ASSERT_EQ(scene_state.table.body_count, 1);
+    keeper.adopt(recovered);
+    EXPECT_TRUE(contains(end_of(keeper), "it is kept in " + recovered)) << "unchanged, it is still only there";
+    add_cube(3);
+    keeper.keep_now();
+    EXPECT_EQ(keeper.path(), recovered);
+    EXPECT_EQ(list_kept_files(state.string()).size(), 1u);
+    file_command_with(1, "saved.3d");
+    keeper.keep_now();
+    EXPECT_FALSE(fs::exists(recovered));
+}
+
 TEST_F(KeptSceneTest, StrayTemporariesOfEndedRunsAreRemovedAtStartUp) {
     fs::create_directories(state);
     const pid_t ended = ended_pid();

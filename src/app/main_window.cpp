@@ -22,6 +22,7 @@
 #include "platform/exit.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_video.h"
+#include "scene/body_store.h"
 
 namespace {
 
@@ -122,9 +123,11 @@ int main(int argc, char** argv) {
     const std::string notice = options.file.empty() ? kept_scene_notice(folder) : "";
     keeper.emplace(folder, std::time(nullptr), ::getpid());
 
-    std::function<void()> after_start_up = [file = options.file, notice] {
+    std::function<void()> after_start_up = [file = options.file, notice, recover = options.recover] {
         if (!notice.empty()) video_show_notice(notice);
-        if (!file.empty()) load_named_scene(file.c_str());
+        if (file.empty()) return;
+        load_named_scene(file.c_str());
+        if (recover && scene_state.table.body_count > 0) keeper->adopt(file);
     };
     std::function<void()> at_wait = [] { keeper->at_wait(SceneKeeper::Clock::now()); };
     // A display lost under the program ends it at once; the scene is kept first.

@@ -75,17 +75,35 @@ std::string shell_word(const std::string& path) {
     return quoted + "'";
 }
 
+void SceneKeeper::adopt(const std::string& path) {
+    path_ = path;
+    holds_scene_ = true;
+    // The scene is in no file but this one, which a save of it makes unneeded.
+    kept_scene_state.kept = kept_scene_state.in_file;
+    reset_in_file_print();
+}
+
+namespace {
+
+// Nothing there yet, or a regular file: never a link, a folder or a pipe.
+bool free_or_regular(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+    return S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
 // A name where something else stands (a folder, a pipe, a link, another's file) is
 // passed over, never followed, moved or replaced.
 bool SceneKeeper::choose_path() {
+    if (!path_.empty() && free_or_regular(path_)) return true;
     for (;; ++attempt_) {
         const std::string name = kept_file_name(folder_, started_, pid_, attempt_);
+        if (name == path_) continue;
         struct stat info {};
-        if (::lstat(name.c_str(), &info) != 0) {
-            if (errno != ENOENT) return false;
-        } else if (!(S_ISREG(info.st_mode) && name == path_)) {
-            continue;
-        }
+        if (::lstat(name.c_str(), &info) == 0) continue;
+        if (errno != ENOENT) return false;
         path_ = name;
         return true;
     }

@@ -42,6 +42,10 @@ public:
     // scene is and how to open it, or why it could not be kept.
     void at_end();
 
+    // Takes over the kept file of an earlier run that was just loaded into the empty
+    // table (--recover): the run keeps its scene there, and a save of it takes it away.
+    void adopt(const std::string& path);
+
     // The run's kept file; empty before the first write.
     const std::string& path() const { return path_; }
     // Whether that file holds a scene of this run.

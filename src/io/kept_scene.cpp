@@ -12,10 +12,14 @@ ScenePrint scene_print(const std::vector<uint8_t>& bytes) {
     return ScenePrint{hash, bytes.size()};
 }
 
-void reset_kept_scene_state() {
+void reset_in_file_print() {
     std::vector<uint8_t> empty;
     encode_scene_header(0, empty);
     kept_scene_state.in_file = scene_print(empty);
+}
+
+void reset_kept_scene_state() {
+    reset_in_file_print();
     kept_scene_state.kept = kept_scene_state.in_file;
 }
 

@@ -26,6 +26,8 @@ extern KeptSceneState kept_scene_state;
 
 // Both prints are those of the empty table: the program's state at start-up.
 void reset_kept_scene_state();
+// The empty table is what is in a file, as at start-up.
+void reset_in_file_print();
 // The table whose file bytes these are is in a file: it was just saved, or loaded into
 // an empty table.
 void note_scene_in_file(const std::vector<uint8_t>& bytes);
