@@ -92,7 +92,15 @@ std::vector<KeptFile> list_kept_files(const std::string& folder) {
     return files;
 }
 
-bool run_may_be_alive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
+bool run_may_be_alive(pid_t pid) {
+#ifdef __EMSCRIPTEN__
+    // A page has no other processes to ask about: the runs of earlier visits have ended.
+    (void)pid;
+    return false;
+#else
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+#endif
+}
 
 void remove_old_kept_files(const std::string& folder, size_t keep, const std::string& own_path) {
     const std::vector<KeptFile> files = list_kept_files(folder);
