@@ -394,6 +394,7 @@ TEST_F(KeptSceneTest, AStateFolderThatCannotBeMadeLeavesTheSceneAndSaysWhy) {
     const std::string said = end_of(keeper);
     EXPECT_TRUE(contains(said, "could not be kept")) << said;
     EXPECT_TRUE(contains(said, "Not a directory")) << said;
+    EXPECT_EQ(said.find("Not a directory"), said.rfind("Not a directory")) << "said once: " << said;
     EXPECT_EQ(scene_state.table.body_count, 1);
 }
 

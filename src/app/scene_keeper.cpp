@@ -42,6 +42,8 @@ SceneKeeper::Kept SceneKeeper::keep_now() {
 }
 
 void SceneKeeper::at_end() {
+    // The end's own message gives the reason of a failure.
+    ending_ = true;
     switch (keep_now()) {
     case Kept::Nothing:
         return;
@@ -149,5 +151,6 @@ void SceneKeeper::discard_file() {
 void SceneKeeper::report_failure(const std::string& why) {
     if (why == failure_) return;
     failure_ = why;
+    if (ending_) return;
     std::fprintf(stderr, "kestrovarinda: the scene could not be kept in its file: %s\n", why.c_str());
 }

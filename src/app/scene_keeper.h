@@ -64,6 +64,7 @@ private:
     std::string path_;
     int attempt_ = 1;
     bool holds_scene_ = false;
+    bool ending_ = false;
     std::string failure_;
     Clock::time_point next_look_{};
 };
