@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/lanes.h"
+#include "lanes/lanes.h"
 #include "platform/screen.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/lanes.h"
+#include "lanes/lanes.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/face_raster.h"
 #include "platform/screen.h"
+#include "raster/face_raster.h"
 #include "render/known_background.h"
 #include "ui/ui_state.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/face_raster.h"
-#include "platform/lanes.h"
+#include "lanes/lanes.h"
+#include "raster/face_raster.h"
 #include "render/face.h"
 #include "render/reference_render.h"
 #include "render/render_state.h"

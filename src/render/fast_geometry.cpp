@@ -16,8 +16,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "lanes/lanes.h"
 #include "platform/heap.h"
-#include "platform/lanes.h"
 #include "render/face.h"
 #include "render/render_state.h"
 #include "scene/exact_round.h"

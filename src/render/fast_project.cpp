@@ -20,7 +20,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/lanes.h"
+#include "lanes/lanes.h"
 #include "render/render_state.h"
 #include "scene/exact_round.h"
 

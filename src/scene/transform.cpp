@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/lanes.h"
+#include "lanes/lanes.h"
 #include "scene/exact_round.h"
 #include "scene/vector.h"
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/lanes.h"
+#include "lanes/lanes.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 //
 // Spans. The crossings of screen_fill_poly, kept as exact fractions, with their ceil and
 // floor found by a multiplication that is exact for numbers of the screen's size.
-#include "platform/face_spans.h"
+#include "raster/face_spans.h"
 
 #include <algorithm>
 #include <bit>
@@ -25,7 +25,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/lanes.h"
+#include "lanes/lanes.h"
 #include "platform/raster.h"
 #include "platform/screen.h"
 
@@ -57,7 +57,7 @@ alignas(32) constexpr uint8_t LEADING_BYTES[32] = {
 // The baseline build, and the wider one for processors that have the instructions.
 namespace baseline {
 constexpr bool WIDE = false;
-#include "platform/face_spans_kernels.inc"
+#include "raster/face_spans_kernels.inc"
 }  // namespace baseline
 
 #if KV_LANES_X86
@@ -71,7 +71,7 @@ constexpr bool WIDE = false;
 #endif
 namespace wide {
 constexpr bool WIDE = true;
-#include "platform/face_spans_kernels.inc"
+#include "raster/face_spans_kernels.inc"
 }  // namespace wide
 #if defined(__clang__)
 #pragma clang attribute pop

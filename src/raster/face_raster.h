@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/lanes.h"
+#include "lanes/lanes.h"
 #include "platform/screen.h"
 
 // The corners of one face on the screen, in drawing order.

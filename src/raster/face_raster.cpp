@@ -21,14 +21,14 @@
 // masks, the meeting the OR of their "on" masks. Pixels outside the face's box are
 // never set: there every crossing lies on one side, and each row has an even number
 // of them.
-#include "platform/face_raster.h"
+#include "raster/face_raster.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/face_spans.h"
 #include "platform/raster.h"
 #include "platform/screen.h"
+#include "raster/face_spans.h"
 
 namespace {
 
