@@ -81,8 +81,8 @@ constexpr bool WIDE = true;
 #endif
 
 struct Kernels {
-    void (*fill)(__m128i corners, int n, int ymin, int ymax);
-    void (*outline)(__m128i corners, int n);
+    void (*fill)(i32x4 corners, int n, int ymin, int ymax);
+    void (*outline)(i32x4 corners, int n);
 };
 
 constexpr Kernels baseline_kernels{baseline::fill_face_spans, baseline::outline_face_lines};
@@ -142,17 +142,17 @@ void face_spans_reset() {
 // Where the baseline is the only build, it is called directly: a call through a pointer
 // would make the browser build's pause-and-resume machinery treat every drawing path as
 // one that may wait, and slow them all down.
-void fill_face_spans(__m128i corners, int n, int ymin, int ymax) {
+void fill_face_spans(i32x4 corners, int n, int ymin, int ymax) {
     if constexpr (KV_LANES_X86) spans.kernels->fill(corners, n, ymin, ymax);
     else baseline::fill_face_spans(corners, n, ymin, ymax);
 }
 
-void outline_face_lines(__m128i corners, int n) {
+void outline_face_lines(i32x4 corners, int n) {
     if constexpr (KV_LANES_X86) spans.kernels->outline(corners, n);
     else baseline::outline_face_lines(corners, n);
 }
 
-float up_reciprocal(int d) { return _mm_cvtss_f32(baseline::up_reciprocal_lanes(_mm_set1_epi32(d))); }
+float up_reciprocal(int d) { return lane0_f32(baseline::up_reciprocal_lanes(splat_i32(d))); }
 
 void screen_line_fast(int x1, int y1, int x2, int y2) {
     screen_changed();
