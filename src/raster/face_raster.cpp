@@ -123,7 +123,7 @@ struct Box {
 // Returns the box of a face packed as for screen_tiny_face; a triangle's fourth corner
 // repeats its first and does not change it.
 Box packed_box(i32x4 corners) {
-    const i32x4 low = lanes_min_epi16(corners), high = lanes_max_epi16(corners);
+    const i32x4 low = min_i16_of_lanes(corners), high = max_i16_of_lanes(corners);
     return Box{lane_x(low), lane_x(high), lane_y(low), lane_y(high)};
 }
 

@@ -74,12 +74,12 @@ inline void store_row(uint8_t* p, i32x4 v) {
 
 // Returns the smallest (or largest) of each 16-bit half over the four 32-bit lanes, in
 // every lane: for corners packed as x | y << 16, their box's (xmin, ymin) and (xmax, ymax).
-inline i32x4 lanes_min_epi16(i32x4 v) {
+inline i32x4 min_i16_of_lanes(i32x4 v) {
     v = min_i16(v, shuffle_i32<2, 3, 0, 1>(v));
     return min_i16(v, shuffle_i32<1, 0, 3, 2>(v));
 }
 
-inline i32x4 lanes_max_epi16(i32x4 v) {
+inline i32x4 max_i16_of_lanes(i32x4 v) {
     v = max_i16(v, shuffle_i32<2, 3, 0, 1>(v));
     return max_i16(v, shuffle_i32<1, 0, 3, 2>(v));
 }
@@ -115,7 +115,7 @@ template <bool Fill>
 [[gnu::always_inline]] inline bool screen_tiny_face(i32x4 corners, int style, i32x4 ink, uint8_t paint) {
     using namespace face_raster_detail;
     // The box: every 32-bit lane ends up holding (xmin, ymin) and (xmax, ymax).
-    const i32x4 low = lanes_min_epi16(corners), high = lanes_max_epi16(corners);
+    const i32x4 low = min_i16_of_lanes(corners), high = max_i16_of_lanes(corners);
     if (mask_of_i8(greater_i16(sub_i16(high, low), splat_i16(3))) != 0) return false;
     const i32x4 origin = min_i16(low, splat_i32((SCREEN_HEIGHT - 4) << 16 | (SCREEN_WIDTH - 4)));
     // Corner i's window pixel x + 4 y, then edge i's table index: corner i | corner i+1 << 4.

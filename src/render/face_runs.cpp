@@ -106,7 +106,7 @@ public:
         if (!drawn_) return;
         set_colors(last_paint_);
         // The corners' box over the four lanes of x | y << 16.
-        const i32x4 low = lanes_min_epi16(low_), high = lanes_max_epi16(high_);
+        const i32x4 low = min_i16_of_lanes(low_), high = max_i16_of_lanes(high_);
         frame_boxes_add_faces(lane_x(low), lane_y(low), lane_x(high), lane_y(high));
     }
 

@@ -195,7 +195,7 @@ bool depth_of(const Delta& d, float& depth) {
     return sum == 0.0 || near_double_rounds_like_extended(sum);
 }
 
-// depth_of for four lines of sight at once, in SSE2 double: bit j of the result set
+// depth_of for four lines of sight at once, in double lanes: bit j of the result set
 // when lane j of depths is certain. The same sum in the same order; the check is
 // near_double_rounds_like_extended on both lanes of each register (a zero sum is exact).
 int depth_quad(const Lanes& v, f32x4& depths) {

@@ -36,7 +36,7 @@ Vertex unit_axis(const Vertex& a) {
 // when x is within half an extended ulp of one, in which case r is that midpoint too.
 // So when r is not a midpoint, float(r) == float(x) == float(e). Zero is exact in both
 // (a nonzero exact difference never rounds to zero) with the same sign. Two vertices
-// go through SSE2 together; a vertex where the test fails for either coordinate is
+// go through the double lanes together; a vertex where the test fails for either coordinate is
 // turned by the extended-precision rotate. Both extended formats: the argument needs
 // only that e is x rounded once to more than 53 bits (64 for x87, 113 for quadruple
 // precision). Checked by RotationsAreBitForBitTheExtendedOnes (a midpoint less 2^-60).
