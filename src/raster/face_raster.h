@@ -127,7 +127,7 @@ template <bool Fill>
     const unsigned line = lines[i0] | lines[i1] | lines[i2] | lines[i3];
     uint8_t* row = &screen.pixels[lane_u16<1>(origin)][lane_u16<0>(origin)];
     i32x4 v = interleave_lo_i64(interleave_lo_i32(load_row(row), load_row(row + SCREEN_WIDTH)),
-                                   interleave_lo_i32(load_row(row + 2 * SCREEN_WIDTH), load_row(row + 3 * SCREEN_WIDTH)));
+                                interleave_lo_i32(load_row(row + 2 * SCREEN_WIDTH), load_row(row + 3 * SCREEN_WIDTH)));
     const i32x4 ml = byte_mask(line);
     if constexpr (Fill) {
         const TinyTables& t = tiny_tables;

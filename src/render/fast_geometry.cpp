@@ -210,13 +210,11 @@ int depth_quad(const Lanes& v, f32x4& depths) {
     const f32x4 hi_words = shuffle_f32<1, 3, 1, 3>(f64_as_f32(low), f64_as_f32(high));
     const i32x4 from_midpoint =
         sub_i32(and_bits(as_i32(lo_words), splat_i32(0x1FFFFFFF)), splat_i32(0x10000000));
-    const i32x4 clear = or_bits(greater_i32(from_midpoint, splat_i32(2)),
-                                       less_i32(from_midpoint, splat_i32(-2)));
+    const i32x4 clear = or_bits(greater_i32(from_midpoint, splat_i32(2)), less_i32(from_midpoint, splat_i32(-2)));
     const i32x4 field = sub_i32(and_bits(shift_right_u32(as_i32(hi_words), 20), splat_i32(0x7FF)),
-                                        splat_i32(1023 - 126));
+                                splat_i32(1023 - 126));
     const i32x4 normal = mask_off(greater_i32(zero_i32(), field), less_i32(field, splat_i32(253)));
-    const i32x4 zero = and_bits(equal_i32(as_i32(lo_words), zero_i32()),
-                                       equal_i32(as_i32(hi_words), zero_i32()));
+    const i32x4 zero = and_bits(equal_i32(as_i32(lo_words), zero_i32()), equal_i32(as_i32(hi_words), zero_i32()));
     return mask_of_f32(as_f32(or_bits(and_bits(normal, clear), zero)));
 }
 

@@ -52,7 +52,7 @@ Vertex unit_axis(const Vertex& a) {
     const i32x4 field = sub_i32(and_bits(shift_right_u32(high, 20), splat_i32(0x7FF)), splat_i32(1023 - 126));
     const i32x4 normal = mask_off(greater_i32(zero_i32(), field), less_i32(field, splat_i32(253)));
     const i32x4 zero = and_bits(equal_i32(low, zero_i32()),
-                                       equal_i32(and_bits(high, splat_i32(0x7FFFFFFF)), zero_i32()));
+                                equal_i32(and_bits(high, splat_i32(0x7FFFFFFF)), zero_i32()));
     return mask_of_f32(as_f32(or_bits(mask_off(tie, normal), zero)));
 }
 
