@@ -1,37 +1,30 @@
 // The scenes and the Movie Maker frame that the frame timings measure.
 #include "bench_scenes.h"
 
+#include "app/main_loop.h"
 #include "app/program_state.h"
-#include "gfx/gfx.h"
 #include "render/reference_render.h"
 #include "render/render.h"
 #include "render/render_state.h"
 #include "render/view.h"
 #include "scene/generators.h"
 #include "scene/transform.h"
-#include "ui/frame.h"
-#include "ui/menu.h"
-#include "ui/ui_state.h"
 
 namespace {
 
 // A sphere of the largest scene: radius 0.35, 72 bands by 74 segments.
 Body largest_scene_sphere(const Vertex& centre) { return make_sphere(centre, 0.35f, 72, 74); }
 
-}  // namespace
-
-void start_program() {
+// A fresh program after start-up.
+void fresh_program() {
     reset_program_state();
-    gfx_init();
-    ui_state.work_area = WorkArea{0, gfx_max_x(), 0, gfx_max_y()};
-    init_color_scheme();
-    draw_title_bar();
-    draw_menu_bar();
-    view_defaults();
+    start_program(WithCursor::No);
 }
 
+}  // namespace
+
 void build_largest_scene() {
-    start_program();
+    fresh_program();
     for (int c = 0; c <= 10; ++c) {
         for (int r = 0; r <= 8; ++r) {
             const Vertex centre{static_cast<float>(-2.5 + 5.0 * c / 10), static_cast<float>(-2.5 + 5.0 * r / 8),
@@ -42,14 +35,14 @@ void build_largest_scene() {
 }
 
 void build_default_sphere() {
-    start_program();
+    fresh_program();
     body_table_append(make_sphere(Vertex{0, 0, 0}, 2.0f, 15, 16));
 }
 
 // Its vertices, faces and screen stay in the cache, so that its frame follows the
 // per-face and per-vertex work without the largest scene's memory traffic.
 void build_one_body() {
-    start_program();
+    fresh_program();
     body_table_append(largest_scene_sphere(Vertex{0, 0, 0}));
 }
 

@@ -4,8 +4,6 @@
 
 #include "render/view.h"
 
-// The framed screen after start-up and the default view.
-void start_program();
 // The largest legal scene: an 11 x 9 grid of spheres of 72 bands by 74 segments.
 void build_largest_scene();
 // One sphere as the Object menu makes it by default: radius 2 at the origin.

@@ -7,14 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/main_loop.h"
 #include "app/program_state.h"
 #include "io/scene_reader.h"
 #include "platform/backend.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "scene/body_store.h"
-#include "ui/frame.h"
-#include "ui/ui_state.h"
 
 namespace {
 
@@ -55,18 +54,17 @@ void check_body(const Body& body, int i) {
 }
 
 // Every input starts a fresh program, so that a found input does the same on its own.
-void start_program() {
+void fresh_program() {
     reset_program_state();
-    init_color_scheme();
-    ui_state.work_area = WorkArea{0, 639, 0, 479};
     backend_install(&fuzz_backend);
+    start_program(WithCursor::No);
     waits = 0;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    start_program();
+    fresh_program();
     // fmemopen wants a buffer of its own, and one of at least a byte.
     std::vector<uint8_t> bytes(data, data + size);
     bytes.push_back(0);

@@ -2,6 +2,7 @@
 // the per-body modes and the time read-out.
 #include <gtest/gtest.h>
 
+#include "app/main_loop.h"
 #include "app/program_state.h"
 #include "gfx/gfx.h"
 #include "platform/backend.h"
@@ -41,11 +42,7 @@ protected:
         reset_program_state();
         machine = FakeMachine{};
         backend_install(&fake_backend);
-        ui_state.work_area = WorkArea{0, 639, 0, 479};
-        init_color_scheme();
-        draw_title_bar();
-        draw_menu_bar();
-        view_defaults();
+        start_program(WithCursor::No);
     }
     void TearDown() override { backend_install(nullptr); }
 

@@ -10,14 +10,15 @@
 #include <random>
 #include <vector>
 
+#include "app/main_loop.h"
 #include "app/program_state.h"
 #include "gfx/gfx.h"
 #include "platform/backend.h"
-#include "platform/face_raster.h"
-#include "platform/face_spans.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "raster/face_raster.h"
+#include "raster/face_spans.h"
 #include "render/depth_sort.h"
 #include "render/face.h"
 #include "render/fast_geometry.h"
@@ -372,12 +373,7 @@ protected:
         reset_program_state();
         backend_install(&held_backend);
         waits = 0;
-        gfx_init();
-        ui_state.work_area = WorkArea{0, gfx_max_x(), 0, gfx_max_y()};
-        init_color_scheme();
-        draw_title_bar();
-        draw_menu_bar();
-        view_defaults();
+        start_program(WithCursor::No);
     }
     void TearDown() override { backend_install(nullptr); }
 };

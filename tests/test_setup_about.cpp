@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.h"
 #include "app/program_state.h"
 #include "gfx/gfx.h"
 #include "platform/backend.h"
@@ -67,7 +68,7 @@ void restore_screen(const ScreenCopy& copy) {
     screen_changed();
 }
 
-// The program as start-up leaves it, over a busy screen so that a pixel that should
+// The program as start-up leaves it, over a busy work area so that a pixel that should
 // have been cleared shows.
 class SetupAbout : public ::testing::Test {
 protected:
@@ -77,12 +78,9 @@ protected:
     static void start() {
         reset_program_state();
         backend_install(&answering_backend);
-        fill_screen_pattern();
-        ui_state.work_area = WorkArea{0, gfx_max_x(), 0, gfx_max_y()};
-        init_color_scheme();
-        draw_title_bar();
-        draw_menu_bar();
-        view_defaults();
+        start_program(WithCursor::No);
+        const WorkArea& wa = ui_state.work_area;
+        fill_screen_pattern(wa.left, wa.top, wa.right, wa.bottom);
         wait_pictures.clear();
     }
 

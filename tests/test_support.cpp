@@ -31,9 +31,11 @@ int count_changed_pixels(const ScreenCopy& before) {
     return changed;
 }
 
-void fill_screen_pattern() {
-    for (int y = 0; y < SCREEN_HEIGHT; ++y) {
-        for (int x = 0; x < SCREEN_WIDTH; ++x) {
+void fill_screen_pattern() { fill_screen_pattern(0, 0, SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1); }
+
+void fill_screen_pattern(int x0, int y0, int x1, int y1) {
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
             screen.pixels[y][x] = static_cast<uint8_t>((x * 7 + y * 3 + (x * y) % 5) & 15);
         }
     }

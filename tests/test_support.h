@@ -19,5 +19,7 @@ int count_changed_pixels(const ScreenCopy& before);
 // Pixels of the rectangle x0..x1, y0..y1 (inclusive) that have the colour.
 int count_color(int x0, int y0, int x1, int y1, int color);
 
-// Fills the whole screen with a repeatable pattern of all sixteen colours.
+// Fills the whole screen (or the rectangle from (x0, y0) to (x1, y1)) with a repeatable
+// pattern of all sixteen colours.
 void fill_screen_pattern();
+void fill_screen_pattern(int x0, int y0, int x1, int y1);

@@ -18,14 +18,18 @@ void work_area_whole_screen() {
 
 }  // namespace
 
-void program_main() {
+void start_program(WithCursor cursor) {
     gfx_init();
     work_area_whole_screen();
-    cursor_init();
+    if (cursor == WithCursor::Yes) cursor_init();
     init_color_scheme();
     draw_title_bar();
     draw_menu_bar();
     view_defaults();
+}
+
+void program_main() {
+    start_program(WithCursor::Yes);
     for (;;) {
         menu_loop(dispatch_command);
         spin_scene_full_screen();

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/face_spans.h"
 #include "platform/font.h"
 
 ScreenState screen;
@@ -26,7 +25,6 @@ void screen_reset() {
     screen.line_pattern = 0xFFFF;
     screen.write_mode = WRITE_COPY;
     screen.font = FONT_BITMAP;
-    face_spans_reset();
 }
 
 int screen_max_x() { return SCREEN_WIDTH - 1; }

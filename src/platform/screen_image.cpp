@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/lanes.h"
+#include "lanes/lanes.h"
 #include "platform/screen.h"
 
 namespace {
@@ -23,10 +23,10 @@ void get_row(uint8_t* row, const uint8_t* line, long left, long first, long last
         ++x;
     }
     for (; x + 16 <= last; x += 16) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&line[left + x]));
-        const __m128i high = _mm_and_si128(_mm_slli_epi16(pixels, 4), _mm_set1_epi16(0x00F0));
-        const __m128i bytes = _mm_or_si128(high, _mm_srli_epi16(pixels, 8));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x / 2), _mm_packus_epi16(bytes, bytes));
+        const i32x4 pixels = load128(&line[left + x]);
+        const i32x4 high = and_bits(shift_left_i16(pixels, 4), splat_i16(0x00F0));
+        const i32x4 bytes = or_bits(high, shift_right_u16(pixels, 8));
+        store64(row + x / 2, narrow_sat_u8(bytes, bytes));
     }
     for (; x + 1 < last; x += 2) row[x / 2] = static_cast<uint8_t>(line[left + x] << 4 | line[left + x + 1]);
     if (x < last) row[x / 2] = static_cast<uint8_t>(line[left + x] << 4);
@@ -35,23 +35,23 @@ void get_row(uint8_t* row, const uint8_t* line, long left, long first, long last
 // The put operations on one pixel and on sixteen.
 struct Copy {
     static uint8_t one(uint8_t, uint8_t s) { return s; }
-    static __m128i many(__m128i, __m128i s) { return s; }
+    static i32x4 many(i32x4, i32x4 s) { return s; }
 };
 struct Xor {
     static uint8_t one(uint8_t o, uint8_t s) { return o ^ s; }
-    static __m128i many(__m128i o, __m128i s) { return _mm_xor_si128(o, s); }
+    static i32x4 many(i32x4 o, i32x4 s) { return xor_bits(o, s); }
 };
 struct Or {
     static uint8_t one(uint8_t o, uint8_t s) { return o | s; }
-    static __m128i many(__m128i o, __m128i s) { return _mm_or_si128(o, s); }
+    static i32x4 many(i32x4 o, i32x4 s) { return or_bits(o, s); }
 };
 struct And {
     static uint8_t one(uint8_t o, uint8_t s) { return o & s; }
-    static __m128i many(__m128i o, __m128i s) { return _mm_and_si128(o, s); }
+    static i32x4 many(i32x4 o, i32x4 s) { return and_bits(o, s); }
 };
 struct Not {
     static uint8_t one(uint8_t, uint8_t s) { return static_cast<uint8_t>(~s & 15); }
-    static __m128i many(__m128i, __m128i s) { return _mm_andnot_si128(s, _mm_set1_epi8(15)); }
+    static i32x4 many(i32x4, i32x4 s) { return mask_off(s, splat_i8(15)); }
 };
 
 // Puts the image columns first..last-1 of one packed row on the screen row line, column
@@ -65,12 +65,12 @@ void put_row(uint8_t* line, long x, const uint8_t* packed, long first, long last
         ++ix;
     }
     for (; ix + 16 <= last; ix += 16) {
-        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(packed + ix / 2));
-        const __m128i low = _mm_set1_epi8(15);
-        const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low);
-        const __m128i pixels = _mm_unpacklo_epi8(high, _mm_and_si128(bytes, low));
-        auto* at = reinterpret_cast<__m128i*>(&line[x + ix]);
-        _mm_storeu_si128(at, Op::many(_mm_loadu_si128(at), pixels));
+        const i32x4 bytes = load64(packed + ix / 2);
+        const i32x4 low = splat_i8(15);
+        const i32x4 high = and_bits(shift_right_u16(bytes, 4), low);
+        const i32x4 pixels = interleave_lo_i8(high, and_bits(bytes, low));
+        uint8_t* at = &line[x + ix];
+        store128(at, Op::many(load128(at), pixels));
     }
     for (; ix < last; ++ix) line[x + ix] = Op::one(line[x + ix], pixel(ix));
 }

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/lanes.h"
+#include "lanes/lanes.h"
 
 namespace {
 
@@ -111,14 +111,14 @@ bool count_digits(const SortEntry* entries, size_t n, Key key, Counts<L>& start,
 // the buckets are laid out from the highest digit down. Four buckets at a time, from
 // the top: their sums from the right within the vector, then the running total added.
 void starts_from_the_top(uint32_t* counts, int buckets) {
-    __m128i total = _mm_setzero_si128();
+    i32x4 total = zero_i32();
     for (int b = buckets - 4; b >= 0; b -= 4) {
-        __m128i* at = reinterpret_cast<__m128i*>(counts + b);
-        const __m128i c = _mm_loadu_si128(at);
-        __m128i above = _mm_add_epi32(c, _mm_srli_si128(c, 4));
-        above = _mm_add_epi32(above, _mm_srli_si128(above, 8));  // lane k: counts k..3
-        _mm_storeu_si128(at, _mm_add_epi32(_mm_sub_epi32(above, c), total));
-        total = _mm_add_epi32(total, _mm_shuffle_epi32(above, _MM_SHUFFLE(0, 0, 0, 0)));
+        uint32_t* at = counts + b;
+        const i32x4 c = load128(at);
+        i32x4 above = add_i32(c, bytes_down<4>(c));
+        above = add_i32(above, bytes_down<8>(above));  // lane k: counts k..3
+        store128(at, add_i32(sub_i32(above, c), total));
+        total = add_i32(total, shuffle_i32<0, 0, 0, 0>(above));
     }
 }
 

@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/face_raster.h"
 #include "platform/screen.h"
+#include "raster/face_raster.h"
 #include "render/known_background.h"
 #include "ui/ui_state.h"
 
@@ -24,12 +24,13 @@ inline int point_bits(const ScreenPoint* p) {
 // Packs the corners of a face as draw_face gathers them, for screen_tiny_face: a
 // triangle repeats its first corner, which changes neither the work-area test nor the
 // pixels.
-[[gnu::always_inline]] inline __m128i packed_face(const Body& body, const Face& face) {
+[[gnu::always_inline]] inline i32x4 packed_face(const Body& body, const Face& face) {
     int16_t k[4];
     std::memcpy(k, &face.corners, sizeof k);
     const ScreenPoint* p = body.screen_points;
     const int last = face.corner_count == 4 ? k[3] : k[0];
-    return _mm_set_epi32(point_bits(p + last), point_bits(p + k[2]), point_bits(p + k[1]), point_bits(p + k[0]));
+    const int32_t c0 = point_bits(p + k[0]), c1 = point_bits(p + k[1]), c2 = point_bits(p + k[2]);
+    return make_i32(c0, c1, c2, point_bits(p + last));
 }
 
 // Calls f(k) for every k below n with flags[k] == wanted, where each flag is 0 or 1. A
@@ -65,14 +66,14 @@ public:
     FaceRun() {
         const ColorScheme& colors = ui_state.colors;
         ink_ = static_cast<uint8_t>((Style == FillFaceColor ? 4 : colors.line) & 15);
-        ink_bytes_ = _mm_set1_epi8(static_cast<char>(ink_));
+        ink_bytes_ = splat_i8(static_cast<char>(ink_));
         paint_ = static_cast<uint8_t>(colors.background & 15);
     }
 
     // Draws one face from its corners. Inlined into the loops over the faces: most
     // faces take the short inline path.
     [[gnu::always_inline]] void draw(const Body& body, const Face& face) {
-        const __m128i corners = packed_face(body, face);
+        const i32x4 corners = packed_face(body, face);
         if (!drawer_.inside(face, corners)) return;
         const uint8_t paint = Style == FillFaceColor ? static_cast<uint8_t>(face.color & 15) : paint_;
         drawn_ = true;
@@ -86,11 +87,11 @@ public:
     }
 
     // Draws one face from its record (see FaceRecords), as draw() would.
-    [[gnu::always_inline]] void draw_record(__m128i record) {
-        const int first = _mm_cvtsi128_si32(record);
+    [[gnu::always_inline]] void draw_record(i32x4 record) {
+        const int first = lane0_i32(record);
         if (first == OUTSIDE_RECORD) return;
         const uint8_t paint = Style == FillFaceColor ? static_cast<uint8_t>((first >> RECORD_COLOR_SHIFT) & 15) : paint_;
-        const __m128i corners = _mm_and_si128(record, _mm_set_epi32(-1, -1, -1, ~((15 << RECORD_COLOR_SHIFT) | FOUR_CORNERS)));
+        const i32x4 corners = and_bits(record, make_i32(~((15 << RECORD_COLOR_SHIFT) | FOUR_CORNERS), -1, -1, -1));
         drawn_ = true;
         last_paint_ = paint;
         note_corners(corners);
@@ -105,14 +106,14 @@ public:
         if (!drawn_) return;
         set_colors(last_paint_);
         // The corners' box over the four lanes of x | y << 16.
-        const __m128i low = lanes_min_epi16(low_), high = lanes_max_epi16(high_);
+        const i32x4 low = min_i16_of_lanes(low_), high = max_i16_of_lanes(high_);
         frame_boxes_add_faces(lane_x(low), lane_y(low), lane_x(high), lane_y(high));
     }
 
 private:
-    void note_corners(__m128i corners) {
-        low_ = _mm_min_epi16(low_, corners);
-        high_ = _mm_max_epi16(high_, corners);
+    void note_corners(i32x4 corners) {
+        low_ = min_i16(low_, corners);
+        high_ = max_i16(high_, corners);
     }
 
     static FaceCorners corners_of(const Body& body, const Face& face) {
@@ -135,7 +136,7 @@ private:
 
     // Draws a face inside the work area, which lies on the screen, in copy mode (as
     // tiny_style >= 0 says), that screen_tiny_face did not take.
-    [[gnu::noinline]] void draw_packed(__m128i corners, int n, uint8_t paint) const {
+    [[gnu::noinline]] void draw_packed(i32x4 corners, int n, uint8_t paint) const {
         set_colors(paint);
         if constexpr (fill) screen_fill_packed_face(corners, n);
         else screen_outline_packed_face(corners, n);
@@ -147,8 +148,8 @@ private:
     }
 
     FaceDrawer drawer_;
-    __m128i low_ = _mm_set1_epi16(INT16_MAX), high_ = _mm_set1_epi16(INT16_MIN);  // the drawn corners' bounds
-    __m128i ink_bytes_;  // ink_ in every byte
+    i32x4 low_ = splat_i16(INT16_MAX), high_ = splat_i16(INT16_MIN);  // the drawn corners' bounds
+    i32x4 ink_bytes_;  // ink_ in every byte
     uint8_t ink_, paint_;
     uint8_t last_paint_ = 0;
     bool drawn_ = false;
@@ -177,11 +178,11 @@ inline void prefetch_points(const Body* bodies, const SortEntry& e) {
 
 // Writes the record of the face to out. Inlined into the loop over a body's faces.
 [[gnu::always_inline]] inline void write_record(const FaceDrawer& drawer, const Body& body, const Face& face, FaceRecord* out) {
-    const __m128i corners = packed_face(body, face);
+    const i32x4 corners = packed_face(body, face);
     const int spare = (face.color & 15) << RECORD_COLOR_SHIFT | (face.corner_count == 4 ? FOUR_CORNERS : 0);
-    const __m128i record = drawer.inside(face, corners) ? _mm_or_si128(corners, _mm_cvtsi32_si128(spare))
-                                                        : _mm_set1_epi32(OUTSIDE_RECORD);
-    _mm_store_si128(reinterpret_cast<__m128i*>(out), record);
+    const i32x4 record = drawer.inside(face, corners) ? or_bits(corners, from_i32(spare))
+                                                        : splat_i32(OUTSIDE_RECORD);
+    store128_aligned(out, record);
 }
 
 // Calls f(k, place) for every face k below n whose place in the list is not -1. The
@@ -190,9 +191,9 @@ template <class F>
 [[gnu::always_inline]] inline void for_each_placed(const int32_t* places, int32_t n, F f) {
     int32_t k = 0;
     for (; k + 8 <= n; k += 8) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(places + k));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(places + k + 4));
-        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(low, high))) == 15) continue;  // all eight -1
+        const i32x4 low = load128(places + k);
+        const i32x4 high = load128(places + k + 4);
+        if (mask_of_f32(as_f32(and_bits(low, high))) == 15) continue;  // all eight -1
         for (int32_t j = k; j < k + 8; ++j) {
             if (places[j] >= 0) f(j, places[j]);
         }
@@ -211,7 +212,7 @@ void draw_list_in(const FaceRecords* records) {
     const int32_t count = rs.sort_count;
     if (records != nullptr) {
         const FaceRecord* ordered = records->ordered();
-        for (int32_t i = 0; i < count; ++i) run.draw_record(_mm_load_si128(reinterpret_cast<const __m128i*>(ordered + i)));
+        for (int32_t i = 0; i < count; ++i) run.draw_record(load128_aligned(ordered + i));
     } else {
         for (int32_t i = 0; i < count; ++i) {
             if (i + FACE_AHEAD < count) prefetch_face(bodies, entries[i + FACE_AHEAD]);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/face_raster.h"
-#include "platform/lanes.h"
+#include "lanes/lanes.h"
+#include "raster/face_raster.h"
 #include "render/face.h"
 #include "render/reference_render.h"
 #include "render/render_state.h"
@@ -16,24 +16,24 @@
 
 // The work area and the line style, read once for a run of faces.
 struct FaceDrawer {
-    __m128i low, high;  // (left, top) and (right, bottom) in every lane
+    i32x4 low, high;  // (left, top) and (right, bottom) in every lane
     int tiny_style;     // screen_tiny_line_style(), or -1 when the work area leaves the screen
 
     // Inline, so that the loops that hold a drawer know all of it.
     FaceDrawer() {
         const WorkArea& wa = ui_state.work_area;
-        low = _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(wa.left) | static_cast<uint32_t>(wa.top) << 16));
-        high = _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(wa.right) | static_cast<uint32_t>(wa.bottom) << 16));
+        low = splat_i32(static_cast<int>(static_cast<uint16_t>(wa.left) | static_cast<uint32_t>(wa.top) << 16));
+        high = splat_i32(static_cast<int>(static_cast<uint16_t>(wa.right) | static_cast<uint32_t>(wa.bottom) << 16));
         const bool on_screen = wa.left >= 0 && wa.top >= 0 && wa.right < SCREEN_WIDTH && wa.bottom < SCREEN_HEIGHT;
         tiny_style = on_screen ? screen_tiny_line_style() : -1;
     }
 
     // False when draw_face draws nothing: a corner outside the work area, or a corner
     // count no sound body has.
-    bool inside(const Face& face, __m128i corners) const {
+    bool inside(const Face& face, i32x4 corners) const {
         if (face.corner_count != 3 && face.corner_count != 4) return false;
-        const __m128i out = _mm_or_si128(_mm_cmplt_epi16(corners, low), _mm_cmpgt_epi16(corners, high));
-        return _mm_movemask_epi8(out) == 0;
+        const i32x4 out = or_bits(less_i16(corners, low), greater_i16(corners, high));
+        return mask_of_i8(out) == 0;
     }
 };
 

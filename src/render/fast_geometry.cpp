@@ -16,8 +16,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "lanes/lanes.h"
 #include "platform/heap.h"
-#include "platform/lanes.h"
 #include "render/face.h"
 #include "render/render_state.h"
 #include "scene/exact_round.h"
@@ -113,24 +113,24 @@ bool visible_in_double(const Body& body, const Face& face, const Vertex& observe
 // lost in the float terms. Checked by FacesSeenEdgeOnTakeTheExtendedTest.
 
 struct Lanes {
-    __m128 x, y, z;
+    f32x4 x, y, z;
 };
 
 // (x, y, z, w) of a vertex, w whatever follows it: the next vertex's x or, after the
 // last, the heap's slack past the array (HEAP_BLOCK_SLACK). w is never used.
 static_assert(HEAP_BLOCK_SLACK >= sizeof(float), "a vertex's register load may read four bytes past it");
-__m128 load_vertex(const Vertex& v) { return _mm_loadu_ps(&v.x); }
+f32x4 load_vertex(const Vertex& v) { return load_f32x4(&v.x); }
 
 // Corner c of faces f[0..3] as x, y and z lanes.
 [[gnu::always_inline]] inline Lanes corner_lanes(const Body& body, const Face* f, int c) {
-    const __m128 a = load_vertex(body.vertices[f[0].corners[c]]), b = load_vertex(body.vertices[f[1].corners[c]]);
-    const __m128 d = load_vertex(body.vertices[f[2].corners[c]]), e = load_vertex(body.vertices[f[3].corners[c]]);
-    const __m128 ab_xy = _mm_unpacklo_ps(a, b), de_xy = _mm_unpacklo_ps(d, e);
-    const __m128 ab_z = _mm_unpackhi_ps(a, b), de_z = _mm_unpackhi_ps(d, e);
-    return Lanes{_mm_movelh_ps(ab_xy, de_xy), _mm_movehl_ps(de_xy, ab_xy), _mm_movelh_ps(ab_z, de_z)};
+    const f32x4 a = load_vertex(body.vertices[f[0].corners[c]]), b = load_vertex(body.vertices[f[1].corners[c]]);
+    const f32x4 d = load_vertex(body.vertices[f[2].corners[c]]), e = load_vertex(body.vertices[f[3].corners[c]]);
+    const f32x4 ab_xy = interleave_lo_f32(a, b), de_xy = interleave_lo_f32(d, e);
+    const f32x4 ab_z = interleave_hi_f32(a, b), de_z = interleave_hi_f32(d, e);
+    return Lanes{lows_f32(ab_xy, de_xy), highs_f32(ab_xy, de_xy), lows_f32(ab_z, de_z)};
 }
 
-__m128 magnitude(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
+f32x4 magnitude(f32x4 v) { return mask_off_f32(splat_f32(-0.0f), v); }
 
 // The verdicts on four faces: bit j set in visible or undecided for face f[j], and the
 // lines of sight A - observer (the exact differences of the definition).
@@ -141,28 +141,28 @@ struct QuadVerdict {
 
 [[gnu::always_inline]] inline QuadVerdict perspective_quad(const Body& body, const Face* f, const Lanes& o) {
     const Lanes a = corner_lanes(body, f, 0), b = corner_lanes(body, f, 1), c = corner_lanes(body, f, 2);
-    const __m128 abx = _mm_sub_ps(b.x, a.x), aby = _mm_sub_ps(b.y, a.y), abz = _mm_sub_ps(b.z, a.z);
-    const __m128 acx = _mm_sub_ps(c.x, a.x), acy = _mm_sub_ps(c.y, a.y), acz = _mm_sub_ps(c.z, a.z);
-    const __m128 vx = _mm_sub_ps(a.x, o.x), vy = _mm_sub_ps(a.y, o.y), vz = _mm_sub_ps(a.z, o.z);
-    const __m128 nx = _mm_sub_ps(_mm_mul_ps(aby, acz), _mm_mul_ps(abz, acy));
-    const __m128 ny = _mm_sub_ps(_mm_mul_ps(abz, acx), _mm_mul_ps(abx, acz));
-    const __m128 nz = _mm_sub_ps(_mm_mul_ps(abx, acy), _mm_mul_ps(aby, acx));
-    const __m128 t = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vy, ny), _mm_mul_ps(vx, nx)), _mm_mul_ps(vz, nz));
-    const __m128 m_ab = _mm_max_ps(_mm_max_ps(magnitude(abx), magnitude(aby)), magnitude(abz));
-    const __m128 m_ac = _mm_max_ps(_mm_max_ps(magnitude(acx), magnitude(acy)), magnitude(acz));
-    const __m128 mm = _mm_mul_ps(m_ab, m_ac);
-    const __m128 sight = _mm_add_ps(_mm_add_ps(magnitude(vx), magnitude(vy)), magnitude(vz));
-    const __m128 raw = _mm_mul_ps(sight, _mm_add_ps(mm, _mm_set1_ps(0x1p-126f)));
-    const __m128 tolerance = _mm_add_ps(_mm_mul_ps(raw, _mm_set1_ps(0x1p-19f)), _mm_set1_ps(0x1p-140f));
-    const __m128 tame = _mm_cmplt_ps(_mm_max_ps(mm, raw), _mm_set1_ps(0x1p100f));  // false for NaN
+    const f32x4 abx = sub_f32(b.x, a.x), aby = sub_f32(b.y, a.y), abz = sub_f32(b.z, a.z);
+    const f32x4 acx = sub_f32(c.x, a.x), acy = sub_f32(c.y, a.y), acz = sub_f32(c.z, a.z);
+    const f32x4 vx = sub_f32(a.x, o.x), vy = sub_f32(a.y, o.y), vz = sub_f32(a.z, o.z);
+    const f32x4 nx = sub_f32(mul_f32(aby, acz), mul_f32(abz, acy));
+    const f32x4 ny = sub_f32(mul_f32(abz, acx), mul_f32(abx, acz));
+    const f32x4 nz = sub_f32(mul_f32(abx, acy), mul_f32(aby, acx));
+    const f32x4 t = add_f32(add_f32(mul_f32(vy, ny), mul_f32(vx, nx)), mul_f32(vz, nz));
+    const f32x4 m_ab = max_f32(max_f32(magnitude(abx), magnitude(aby)), magnitude(abz));
+    const f32x4 m_ac = max_f32(max_f32(magnitude(acx), magnitude(acy)), magnitude(acz));
+    const f32x4 mm = mul_f32(m_ab, m_ac);
+    const f32x4 sight = add_f32(add_f32(magnitude(vx), magnitude(vy)), magnitude(vz));
+    const f32x4 raw = mul_f32(sight, add_f32(mm, splat_f32(0x1p-126f)));
+    const f32x4 tolerance = add_f32(mul_f32(raw, splat_f32(0x1p-19f)), splat_f32(0x1p-140f));
+    const f32x4 tame = less_f32(max_f32(mm, raw), splat_f32(0x1p100f));  // false for NaN
     // Decided where |t| exceeds the tolerance; visible where t is then negative.
-    const int decided = _mm_movemask_ps(_mm_and_ps(tame, _mm_cmpgt_ps(magnitude(t), tolerance)));
-    return QuadVerdict{decided & _mm_movemask_ps(t), decided ^ 15, Lanes{vx, vy, vz}};
+    const int decided = mask_of_f32(and_f32(tame, greater_f32(magnitude(t), tolerance)));
+    return QuadVerdict{decided & mask_of_f32(t), decided ^ 15, Lanes{vx, vy, vz}};
 }
 
 void classify_perspective(const Body& body, uint8_t* visible) {
     const Vertex observer = render_state.view.observer;
-    const Lanes o{_mm_set1_ps(observer.x), _mm_set1_ps(observer.y), _mm_set1_ps(observer.z)};
+    const Lanes o{splat_f32(observer.x), splat_f32(observer.y), splat_f32(observer.z)};
     const int32_t n = body.face_count;
     int32_t k = 0;
     for (; k + 3 < n; k += 4) {
@@ -195,29 +195,27 @@ bool depth_of(const Delta& d, float& depth) {
     return sum == 0.0 || near_double_rounds_like_extended(sum);
 }
 
-// depth_of for four lines of sight at once, in SSE2 double: bit j of the result set
+// depth_of for four lines of sight at once, in double lanes: bit j of the result set
 // when lane j of depths is certain. The same sum in the same order; the check is
 // near_double_rounds_like_extended on both lanes of each register (a zero sum is exact).
-int depth_quad(const Lanes& v, __m128& depths) {
-    const auto sums = [](__m128 x, __m128 y, __m128 z) {
-        const __m128d dx = _mm_cvtps_pd(x), dy = _mm_cvtps_pd(y), dz = _mm_cvtps_pd(z);
-        return _mm_add_pd(_mm_add_pd(_mm_mul_pd(dy, dy), _mm_mul_pd(dx, dx)), _mm_mul_pd(dz, dz));
+int depth_quad(const Lanes& v, f32x4& depths) {
+    const auto sums = [](f32x4 x, f32x4 y, f32x4 z) {
+        const f64x2 dx = f32_to_f64(x), dy = f32_to_f64(y), dz = f32_to_f64(z);
+        return add_f64(add_f64(mul_f64(dy, dy), mul_f64(dx, dx)), mul_f64(dz, dz));
     };
-    const __m128d low = sums(v.x, v.y, v.z);
-    const __m128d high = sums(_mm_movehl_ps(v.x, v.x), _mm_movehl_ps(v.y, v.y), _mm_movehl_ps(v.z, v.z));
-    depths = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
-    const __m128 lo_words = _mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(2, 0, 2, 0));
-    const __m128 hi_words = _mm_shuffle_ps(_mm_castpd_ps(low), _mm_castpd_ps(high), _MM_SHUFFLE(3, 1, 3, 1));
-    const __m128i from_midpoint =
-        _mm_sub_epi32(_mm_and_si128(_mm_castps_si128(lo_words), _mm_set1_epi32(0x1FFFFFFF)), _mm_set1_epi32(0x10000000));
-    const __m128i clear = _mm_or_si128(_mm_cmpgt_epi32(from_midpoint, _mm_set1_epi32(2)),
-                                       _mm_cmplt_epi32(from_midpoint, _mm_set1_epi32(-2)));
-    const __m128i field = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(_mm_castps_si128(hi_words), 20), _mm_set1_epi32(0x7FF)),
-                                        _mm_set1_epi32(1023 - 126));
-    const __m128i normal = _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), field), _mm_cmplt_epi32(field, _mm_set1_epi32(253)));
-    const __m128i zero = _mm_and_si128(_mm_cmpeq_epi32(_mm_castps_si128(lo_words), _mm_setzero_si128()),
-                                       _mm_cmpeq_epi32(_mm_castps_si128(hi_words), _mm_setzero_si128()));
-    return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_and_si128(normal, clear), zero)));
+    const f64x2 low = sums(v.x, v.y, v.z);
+    const f64x2 high = sums(highs_f32(v.x, v.x), highs_f32(v.y, v.y), highs_f32(v.z, v.z));
+    depths = lows_f32(f64_to_f32(low), f64_to_f32(high));
+    const f32x4 lo_words = shuffle_f32<0, 2, 0, 2>(f64_as_f32(low), f64_as_f32(high));
+    const f32x4 hi_words = shuffle_f32<1, 3, 1, 3>(f64_as_f32(low), f64_as_f32(high));
+    const i32x4 from_midpoint =
+        sub_i32(and_bits(as_i32(lo_words), splat_i32(0x1FFFFFFF)), splat_i32(0x10000000));
+    const i32x4 clear = or_bits(greater_i32(from_midpoint, splat_i32(2)), less_i32(from_midpoint, splat_i32(-2)));
+    const i32x4 field = sub_i32(and_bits(shift_right_u32(as_i32(hi_words), 20), splat_i32(0x7FF)),
+                                splat_i32(1023 - 126));
+    const i32x4 normal = mask_off(greater_i32(zero_i32(), field), less_i32(field, splat_i32(253)));
+    const i32x4 zero = and_bits(equal_i32(as_i32(lo_words), zero_i32()), equal_i32(as_i32(hi_words), zero_i32()));
+    return mask_of_f32(as_f32(or_bits(and_bits(normal, clear), zero)));
 }
 
 // The faces from the first on, one at a time: each visible one is entered with its
@@ -245,7 +243,7 @@ static_assert(sizeof(SortEntry) == 8 && offsetof(SortEntry, face_index) == 4 && 
 // The perspective list: the faces four at a time, their depths with their visibility.
 int32_t listed_perspective(const Body& body, int16_t body_index, SortEntry* entries) {
     const Vertex observer = render_state.view.observer;
-    const Lanes o{_mm_set1_ps(observer.x), _mm_set1_ps(observer.y), _mm_set1_ps(observer.z)};
+    const Lanes o{splat_f32(observer.x), splat_f32(observer.y), splat_f32(observer.z)};
     const int32_t n = body.face_count;
     int32_t count = 0, k = 0;
     for (; k + 3 < n; k += 4) {
@@ -255,20 +253,20 @@ int32_t listed_perspective(const Body& body, int16_t body_index, SortEntry* entr
             if (((q.undecided >> j) & 1) && visible_by_definition(body, body.faces[k + j])) visible |= 1 << j;
         }
         if (visible == 0) continue;
-        __m128 depth_lanes;
+        f32x4 depth_lanes;
         const int exact = depth_quad(q.sight, depth_lanes);
         if ((visible & exact) == 15) {
             // The common case, four entries at once: each depth beside its face and body
             // index, the two 16-bit halves of the word that follows it.
-            const __m128i tags = _mm_add_epi32(_mm_set1_epi32(k | body_index << 16), _mm_set_epi32(3, 2, 1, 0));
-            const __m128i d = _mm_castps_si128(depth_lanes);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(entries + count), _mm_unpacklo_epi32(d, tags));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(entries + count + 2), _mm_unpackhi_epi32(d, tags));
+            const i32x4 tags = add_i32(splat_i32(k | body_index << 16), make_i32(0, 1, 2, 3));
+            const i32x4 d = as_i32(depth_lanes);
+            store128(entries + count, interleave_lo_i32(d, tags));
+            store128(entries + count + 2, interleave_hi_i32(d, tags));
             count += 4;
             continue;
         }
         float depths[4];
-        _mm_storeu_ps(depths, depth_lanes);
+        store_f32x4(depths, depth_lanes);
         for (int j = 0; j < 4; ++j) {
             if (((visible >> j) & 1) == 0) continue;
             if ((exact >> j) & 1) {

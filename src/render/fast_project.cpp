@@ -20,7 +20,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/lanes.h"
+#include "lanes/lanes.h"
 #include "render/render_state.h"
 #include "scene/exact_round.h"
 
@@ -93,77 +93,75 @@ struct Projector {
 
 // One screen coordinate's centre and the constants of its lanes' tests.
 struct CentreLanes {
-    __m128i centre;
-    __m128 tolerance;  // 2^-60 |c| + 2^-80
+    i32x4 centre;
+    f32x4 tolerance;  // 2^-60 |c| + 2^-80
 
     explicit CentreLanes(double c)
-        : centre(_mm_set1_epi32(static_cast<int32_t>(c))),
-          tolerance(_mm_set1_ps(static_cast<float>(std::fabs(c) * 0x1p-60 + 0x1p-80))) {}
+        : centre(splat_i32(static_cast<int32_t>(c))),
+          tolerance(splat_f32(static_cast<float>(std::fabs(c) * 0x1p-60 + 0x1p-80))) {}
 };
 
 struct FloatProjector {
     bool usable;
-    __m128 k, ox, oy, oz;
+    f32x4 k, ox, oy, oz;
     CentreLanes cx, cy;  // the centre is a screen point: integers of 16 bits
 
     explicit FloatProjector(const Projector& p) : cx(p.cx), cy(p.cy) {
         const double magnitude = std::fabs(p.k);
         usable = magnitude >= 0x1p-60 && magnitude <= 0x1p60;
-        k = _mm_set1_ps(static_cast<float>(p.k));
-        ox = _mm_set1_ps(static_cast<float>(p.ox));
-        oy = _mm_set1_ps(static_cast<float>(p.oy));
-        oz = _mm_set1_ps(static_cast<float>(p.oz));
+        k = splat_f32(static_cast<float>(p.k));
+        ox = splat_f32(static_cast<float>(p.ox));
+        oy = splat_f32(static_cast<float>(p.oy));
+        oz = splat_f32(static_cast<float>(p.oz));
     }
 };
 
-__m128 magnitude(__m128 v) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), v); }
+f32x4 magnitude(f32x4 v) { return mask_off_f32(splat_f32(-0.0f), v); }
 
 // The lanes of a coordinate c + q that the float q gets right, as the comment above
 // says, with their truncations in truncated.
-[[gnu::always_inline]] inline __m128 exact_lanes(__m128 q, const CentreLanes& c, __m128i& truncated) {
-    const __m128 size = magnitude(q);
-    const __m128 tolerance = _mm_add_ps(_mm_mul_ps(size, _mm_set1_ps(0x1p-19f)), c.tolerance);
-    const __m128i t = _mm_cvttps_epi32(q);
-    const __m128 frac = magnitude(_mm_sub_ps(q, _mm_cvtepi32_ps(t)));
-    const __m128 away = _mm_and_ps(_mm_cmpgt_ps(frac, tolerance), _mm_cmplt_ps(frac, _mm_sub_ps(_mm_set1_ps(1.0f), tolerance)));
+[[gnu::always_inline]] inline f32x4 exact_lanes(f32x4 q, const CentreLanes& c, i32x4& truncated) {
+    const f32x4 size = magnitude(q);
+    const f32x4 tolerance = add_f32(mul_f32(size, splat_f32(0x1p-19f)), c.tolerance);
+    const i32x4 t = to_int_trunc(q);
+    const f32x4 frac = magnitude(sub_f32(q, to_f32(t)));
+    const f32x4 away = and_f32(greater_f32(frac, tolerance), less_f32(frac, sub_f32(splat_f32(1.0f), tolerance)));
     // floor(q): trunc(q), less one where q is negative; then floor(s) and the truncation.
-    const __m128i below = _mm_srai_epi32(_mm_castps_si128(q), 31);
-    const __m128i floor_s = _mm_add_epi32(c.centre, _mm_add_epi32(t, below));
-    truncated = _mm_sub_epi32(floor_s, _mm_srai_epi32(floor_s, 31));
+    const i32x4 below = shift_right_i32(as_i32(q), 31);
+    const i32x4 floor_s = add_i32(c.centre, add_i32(t, below));
+    truncated = sub_i32(floor_s, shift_right_i32(floor_s, 31));
     return away;
 }
 
 // x, y and z of four vertices (48 bytes: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3).
-void load_quad(const Vertex* v, __m128& x, __m128& y, __m128& z) {
+void load_quad(const Vertex* v, f32x4& x, f32x4& y, f32x4& z) {
     const float* f = &v[0].x;
-    const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4), c = _mm_loadu_ps(f + 8);
-    x = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
-    y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 1, 1)), _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 2, 3, 3)),
-                       _MM_SHUFFLE(2, 0, 2, 0));
-    z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2)), _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 0, 0)),
-                       _MM_SHUFFLE(2, 0, 2, 0));
+    const f32x4 a = load_f32x4(f), b = load_f32x4(f + 4), c = load_f32x4(f + 8);
+    x = shuffle_f32<0, 3, 0, 2>(a, shuffle_f32<2, 2, 1, 1>(b, c));
+    y = shuffle_f32<0, 2, 0, 2>(shuffle_f32<1, 1, 0, 0>(a, b), shuffle_f32<3, 3, 2, 2>(b, c));
+    z = shuffle_f32<0, 2, 0, 2>(shuffle_f32<2, 2, 1, 1>(a, b), shuffle_f32<0, 0, 3, 3>(c, c));
 }
 
 // Vertices v[0..3] into out[0..3]; the mask of the lanes that need the scalar path
 // (the others hold their exact points).
 template <bool Perspective>
 int project_quad(const FloatProjector& p, const Vertex* v, ScreenPoint* out) {
-    __m128 x, y, z;
+    f32x4 x, y, z;
     load_quad(v, x, y, z);
-    __m128 inverse = _mm_set1_ps(1.0f), tame = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    f32x4 inverse = splat_f32(1.0f), tame = as_f32(splat_i32(-1));
     if constexpr (Perspective) {
-        const __m128 d = _mm_sub_ps(z, p.oz);
-        inverse = _mm_div_ps(inverse, d);
-        tame = _mm_and_ps(_mm_cmpge_ps(magnitude(d), _mm_set1_ps(0x1p-60f)), _mm_cmple_ps(magnitude(d), _mm_set1_ps(0x1p60f)));
+        const f32x4 d = sub_f32(z, p.oz);
+        inverse = div_f32(inverse, d);
+        tame = and_f32(greater_equal_f32(magnitude(d), splat_f32(0x1p-60f)), less_equal_f32(magnitude(d), splat_f32(0x1p60f)));
     }
-    const __m128 qx = _mm_mul_ps(_mm_mul_ps(p.k, _mm_sub_ps(x, p.ox)), inverse);
-    const __m128 qy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(y, p.oy), p.k), inverse);
-    __m128i ix, iy;
-    const __m128 ok = _mm_and_ps(tame, _mm_and_ps(exact_lanes(qx, p.cx, ix), exact_lanes(qy, p.cy, iy)));
+    const f32x4 qx = mul_f32(mul_f32(p.k, sub_f32(x, p.ox)), inverse);
+    const f32x4 qy = mul_f32(mul_f32(sub_f32(y, p.oy), p.k), inverse);
+    i32x4 ix, iy;
+    const f32x4 ok = and_f32(tame, and_f32(exact_lanes(qx, p.cx, ix), exact_lanes(qy, p.cy, iy)));
     // x y pairs as 32-bit, then 16-bit, saturated as the definition truncates.
-    const __m128i points = _mm_packs_epi32(_mm_unpacklo_epi32(ix, iy), _mm_unpackhi_epi32(ix, iy));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), points);
-    return _mm_movemask_ps(ok) ^ 15;
+    const i32x4 points = narrow_sat_i16(interleave_lo_i32(ix, iy), interleave_hi_i32(ix, iy));
+    store128(out, points);
+    return mask_of_f32(ok) ^ 15;
 }
 
 template <bool Perspective>

@@ -7,8 +7,8 @@
 #include <charconv>
 
 #include "gfx/gfx.h"
-#include "platform/face_raster.h"
 #include "platform/screen.h"
+#include "raster/face_raster.h"
 #include "render/render_state.h"
 #include "ui/ui_state.h"
 

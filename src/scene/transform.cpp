@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/lanes.h"
+#include "lanes/lanes.h"
 #include "scene/exact_round.h"
 #include "scene/vector.h"
 
@@ -36,7 +36,7 @@ Vertex unit_axis(const Vertex& a) {
 // when x is within half an extended ulp of one, in which case r is that midpoint too.
 // So when r is not a midpoint, float(r) == float(x) == float(e). Zero is exact in both
 // (a nonzero exact difference never rounds to zero) with the same sign. Two vertices
-// go through SSE2 together; a vertex where the test fails for either coordinate is
+// go through the double lanes together; a vertex where the test fails for either coordinate is
 // turned by the extended-precision rotate. Both extended formats: the argument needs
 // only that e is x rounded once to more than 53 bits (64 for x87, 113 for quadruple
 // precision). Checked by RotationsAreBitForBitTheExtendedOnes (a midpoint less 2^-60).
@@ -45,15 +45,15 @@ Vertex unit_axis(const Vertex& a) {
 // zero, or when its exponent lies in the normal float range and its low 29 bits are
 // not a float midpoint's 0x10000000 (NaN, infinities and values outside the normal
 // float range are refused). Bits 0-1 of the result are the first vertex's.
-[[gnu::always_inline]] inline int rounding_verdicts(__m128d first, __m128d second) {
-    const __m128i low = _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(first), _mm_castpd_ps(second), _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m128i high = _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(first), _mm_castpd_ps(second), _MM_SHUFFLE(3, 1, 3, 1)));
-    const __m128i tie = _mm_cmpeq_epi32(_mm_and_si128(low, _mm_set1_epi32(0x1FFFFFFF)), _mm_set1_epi32(0x10000000));
-    const __m128i field = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(high, 20), _mm_set1_epi32(0x7FF)), _mm_set1_epi32(1023 - 126));
-    const __m128i normal = _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), field), _mm_cmplt_epi32(field, _mm_set1_epi32(253)));
-    const __m128i zero = _mm_and_si128(_mm_cmpeq_epi32(low, _mm_setzero_si128()),
-                                       _mm_cmpeq_epi32(_mm_and_si128(high, _mm_set1_epi32(0x7FFFFFFF)), _mm_setzero_si128()));
-    return _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_andnot_si128(tie, normal), zero)));
+[[gnu::always_inline]] inline int rounding_verdicts(f64x2 first, f64x2 second) {
+    const i32x4 low = as_i32(shuffle_f32<0, 2, 0, 2>(f64_as_f32(first), f64_as_f32(second)));
+    const i32x4 high = as_i32(shuffle_f32<1, 3, 1, 3>(f64_as_f32(first), f64_as_f32(second)));
+    const i32x4 tie = equal_i32(and_bits(low, splat_i32(0x1FFFFFFF)), splat_i32(0x10000000));
+    const i32x4 field = sub_i32(and_bits(shift_right_u32(high, 20), splat_i32(0x7FF)), splat_i32(1023 - 126));
+    const i32x4 normal = mask_off(greater_i32(zero_i32(), field), less_i32(field, splat_i32(253)));
+    const i32x4 zero = and_bits(equal_i32(low, zero_i32()),
+                                equal_i32(and_bits(high, splat_i32(0x7FFFFFFF)), zero_i32()));
+    return mask_of_f32(as_f32(or_bits(mask_off(tie, normal), zero)));
 }
 
 // Coordinate 0, 1 or 2 of a vertex.
@@ -67,72 +67,73 @@ float& coordinate(Vertex& v) {
 // The turn of one vertex's pair: (a c, b c) + (-(b s), a s), the products exact, one
 // rounding each.
 template <int A, int B>
-__m128d turned(Vertex& v, __m128d c, __m128d s) {
-    const __m128d ab = _mm_cvtps_pd(_mm_set_ps(0.0f, 0.0f, coordinate<B>(v), coordinate<A>(v)));
-    const __m128d sb_sa = _mm_mul_pd(_mm_shuffle_pd(ab, ab, 1), s);
-    return _mm_add_pd(_mm_mul_pd(ab, c), _mm_xor_pd(sb_sa, _mm_set_pd(0.0, -0.0)));
+f64x2 turned(Vertex& v, f64x2 c, f64x2 s) {
+    const float a = coordinate<A>(v);
+    const f64x2 ab = f32_to_f64(make_f32(a, coordinate<B>(v), 0.0f, 0.0f));
+    const f64x2 sb_sa = mul_f64(shuffle_f64<1, 0>(ab, ab), s);
+    return add_f64(mul_f64(ab, c), xor_f64(sb_sa, make_f64(-0.0, 0.0)));
 }
 
 template <int A, int B>
-void store_pair(Vertex& v, __m128d t) {
-    const __m128 out = _mm_cvtpd_ps(t);
-    coordinate<A>(v) = _mm_cvtss_f32(out);
-    coordinate<B>(v) = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
+void store_pair(Vertex& v, f64x2 t) {
+    const f32x4 out = f64_to_f32(t);
+    coordinate<A>(v) = lane0_f32(out);
+    coordinate<B>(v) = lane0_f32(shuffle_f32<1, 0, 0, 0>(out, out));
 }
 
 // The two coordinates of a vertex when they are next to each other in memory.
 template <int A>
-__m128 load_neighbours(Vertex& v) {
-    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&coordinate<A>(v))));
+f32x4 load_neighbours(Vertex& v) {
+    return as_f32(load64(&coordinate<A>(v)));
 }
 
 template <int A>
-void store_neighbours(Vertex& v, __m128 pair) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&coordinate<A>(v)), _mm_castps_si128(pair));
+void store_neighbours(Vertex& v, f32x4 pair) {
+    store64(&coordinate<A>(v), as_i32(pair));
 }
 
 // The turn about x or z, whose two coordinates are neighbours: two vertices at a time.
 template <int A>
 void turn_neighbours(Body& body, const RotationStep& step, void (*exact_rotate)(Vertex&, float, float)) {
-    const __m128d c = _mm_set1_pd(step.cos_angle), s = _mm_set1_pd(step.sin_angle);
-    const __m128d sign = _mm_set_pd(0.0, -0.0);
+    const f64x2 c = splat_f64(step.cos_angle), s = splat_f64(step.sin_angle);
+    const f64x2 sign = make_f64(-0.0, 0.0);
     const int32_t n = body.vertex_count;
     int32_t i = 0;
     for (; i + 1 < n; i += 2) {
         Vertex& v = body.vertices[i];
         Vertex& w = body.vertices[i + 1];
-        const __m128 pairs = _mm_movelh_ps(load_neighbours<A>(v), load_neighbours<A>(w));
-        const __m128d pv = _mm_cvtps_pd(pairs), pw = _mm_cvtps_pd(_mm_movehl_ps(pairs, pairs));
-        const __m128d tv = _mm_add_pd(_mm_mul_pd(pv, c), _mm_xor_pd(_mm_mul_pd(_mm_shuffle_pd(pv, pv, 1), s), sign));
-        const __m128d tw = _mm_add_pd(_mm_mul_pd(pw, c), _mm_xor_pd(_mm_mul_pd(_mm_shuffle_pd(pw, pw, 1), s), sign));
+        const f32x4 pairs = lows_f32(load_neighbours<A>(v), load_neighbours<A>(w));
+        const f64x2 pv = f32_to_f64(pairs), pw = f32_to_f64(highs_f32(pairs, pairs));
+        const f64x2 tv = add_f64(mul_f64(pv, c), xor_f64(mul_f64(shuffle_f64<1, 0>(pv, pv), s), sign));
+        const f64x2 tw = add_f64(mul_f64(pw, c), xor_f64(mul_f64(shuffle_f64<1, 0>(pw, pw), s), sign));
         const int verdicts = rounding_verdicts(tv, tw);
         if (verdicts == 15) {
-            const __m128 out = _mm_movelh_ps(_mm_cvtpd_ps(tv), _mm_cvtpd_ps(tw));
+            const f32x4 out = lows_f32(f64_to_f32(tv), f64_to_f32(tw));
             store_neighbours<A>(v, out);
-            store_neighbours<A>(w, _mm_movehl_ps(out, out));
+            store_neighbours<A>(w, highs_f32(out, out));
             continue;
         }
-        if ((verdicts & 3) == 3) store_neighbours<A>(v, _mm_cvtpd_ps(tv));
+        if ((verdicts & 3) == 3) store_neighbours<A>(v, f64_to_f32(tv));
         else exact_rotate(v, step.cos_angle, step.sin_angle);
-        if ((verdicts & 12) == 12) store_neighbours<A>(w, _mm_cvtpd_ps(tw));
+        if ((verdicts & 12) == 12) store_neighbours<A>(w, f64_to_f32(tw));
         else exact_rotate(w, step.cos_angle, step.sin_angle);
     }
     if (i < n) {
         Vertex& v = body.vertices[i];
-        const __m128d t = turned<A, A + 1>(v, c, s);
-        if ((rounding_verdicts(t, t) & 3) == 3) store_neighbours<A>(v, _mm_cvtpd_ps(t));
+        const f64x2 t = turned<A, A + 1>(v, c, s);
+        if ((rounding_verdicts(t, t) & 3) == 3) store_neighbours<A>(v, f64_to_f32(t));
         else exact_rotate(v, step.cos_angle, step.sin_angle);
     }
 }
 
 template <int A, int B>
 void turn_plane(Body& body, const RotationStep& step, void (*exact_rotate)(Vertex&, float, float)) {
-    const __m128d c = _mm_set1_pd(step.cos_angle), s = _mm_set1_pd(step.sin_angle);
+    const f64x2 c = splat_f64(step.cos_angle), s = splat_f64(step.sin_angle);
     const int32_t n = body.vertex_count;
     for (int32_t i = 0; i < n; i += 2) {
         Vertex& v = body.vertices[i];
         Vertex& w = body.vertices[i + 1 < n ? i + 1 : i];  // an odd last vertex pairs with itself
-        const __m128d tv = turned<A, B>(v, c, s), tw = turned<A, B>(w, c, s);
+        const f64x2 tv = turned<A, B>(v, c, s), tw = turned<A, B>(w, c, s);
         const int verdicts = rounding_verdicts(tv, tw);
         if ((verdicts & 3) == 3) store_pair<A, B>(v, tv);
         else exact_rotate(v, step.cos_angle, step.sin_angle);

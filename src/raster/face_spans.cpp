@@ -15,7 +15,7 @@
 //
 // Spans. The crossings of screen_fill_poly, kept as exact fractions, with their ceil and
 // floor found by a multiplication that is exact for numbers of the screen's size.
-#include "platform/face_spans.h"
+#include "raster/face_spans.h"
 
 #include <algorithm>
 #include <bit>
@@ -25,7 +25,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/lanes.h"
+#include "lanes/lanes.h"
 #include "platform/raster.h"
 #include "platform/screen.h"
 
@@ -57,7 +57,7 @@ alignas(32) constexpr uint8_t LEADING_BYTES[32] = {
 // The baseline build, and the wider one for processors that have the instructions.
 namespace baseline {
 constexpr bool WIDE = false;
-#include "platform/face_spans_kernels.inc"
+#include "raster/face_spans_kernels.inc"
 }  // namespace baseline
 
 #if KV_LANES_X86
@@ -71,7 +71,7 @@ constexpr bool WIDE = false;
 #endif
 namespace wide {
 constexpr bool WIDE = true;
-#include "platform/face_spans_kernels.inc"
+#include "raster/face_spans_kernels.inc"
 }  // namespace wide
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -81,8 +81,8 @@ constexpr bool WIDE = true;
 #endif
 
 struct Kernels {
-    void (*fill)(__m128i corners, int n, int ymin, int ymax);
-    void (*outline)(__m128i corners, int n);
+    void (*fill)(i32x4 corners, int n, int ymin, int ymax);
+    void (*outline)(i32x4 corners, int n);
 };
 
 constexpr Kernels baseline_kernels{baseline::fill_face_spans, baseline::outline_face_lines};
@@ -142,17 +142,17 @@ void face_spans_reset() {
 // Where the baseline is the only build, it is called directly: a call through a pointer
 // would make the browser build's pause-and-resume machinery treat every drawing path as
 // one that may wait, and slow them all down.
-void fill_face_spans(__m128i corners, int n, int ymin, int ymax) {
+void fill_face_spans(i32x4 corners, int n, int ymin, int ymax) {
     if constexpr (KV_LANES_X86) spans.kernels->fill(corners, n, ymin, ymax);
     else baseline::fill_face_spans(corners, n, ymin, ymax);
 }
 
-void outline_face_lines(__m128i corners, int n) {
+void outline_face_lines(i32x4 corners, int n) {
     if constexpr (KV_LANES_X86) spans.kernels->outline(corners, n);
     else baseline::outline_face_lines(corners, n);
 }
 
-float up_reciprocal(int d) { return _mm_cvtss_f32(baseline::up_reciprocal_lanes(_mm_set1_epi32(d))); }
+float up_reciprocal(int d) { return lane0_f32(baseline::up_reciprocal_lanes(splat_i32(d))); }
 
 void screen_line_fast(int x1, int y1, int x2, int y2) {
     screen_changed();

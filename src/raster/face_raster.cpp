@@ -21,14 +21,14 @@
 // masks, the meeting the OR of their "on" masks. Pixels outside the face's box are
 // never set: there every crossing lies on one side, and each row has an even number
 // of them.
-#include "platform/face_raster.h"
+#include "raster/face_raster.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/face_spans.h"
 #include "platform/raster.h"
 #include "platform/screen.h"
+#include "raster/face_spans.h"
 
 namespace {
 
@@ -122,8 +122,8 @@ struct Box {
 
 // Returns the box of a face packed as for screen_tiny_face; a triangle's fourth corner
 // repeats its first and does not change it.
-Box packed_box(__m128i corners) {
-    const __m128i low = lanes_min_epi16(corners), high = lanes_max_epi16(corners);
+Box packed_box(i32x4 corners) {
+    const i32x4 low = min_i16_of_lanes(corners), high = max_i16_of_lanes(corners);
     return Box{lane_x(low), lane_x(high), lane_y(low), lane_y(high)};
 }
 
@@ -190,7 +190,7 @@ bool drawn_tiny(const FaceCorners& face, bool fill) {
     if (!fast_drawable(face)) return false;
     const int style = screen_tiny_line_style();
     if (style < 0) return false;
-    const __m128i ink = _mm_set1_epi8(static_cast<char>(screen.color));
+    const i32x4 ink = splat_i8(static_cast<char>(screen.color));
     return fill ? screen_tiny_face<true>(packed_corners(face), style, ink, screen.fill_color)
                 : screen_tiny_face<false>(packed_corners(face), style, ink, screen.fill_color);
 }
@@ -199,7 +199,7 @@ bool drawn_tiny(const FaceCorners& face, bool fill) {
 // from the 8 x 8 masks where its box b and the line style allow, otherwise as spans and
 // lines.
 template <bool Fill>
-void draw_packed_face(__m128i corners, int n, const Box& b) {
+void draw_packed_face(i32x4 corners, int n, const Box& b) {
     const int pattern = window_pattern();
     if (pattern >= 0 && fits_window(b)) {
         draw_small_face(unpacked_corners(corners, n), b, Fill, pattern);
@@ -221,7 +221,7 @@ void screen_fill_face(const FaceCorners& face) {
         screen_fill_poly(packed(face, points), points);
         return;
     }
-    const __m128i corners = packed_corners(face);
+    const i32x4 corners = packed_corners(face);
     draw_packed_face<true>(corners, face.n, packed_box(corners));
 }
 
@@ -237,16 +237,16 @@ void screen_outline_face(const FaceCorners& face) {
         screen_draw_poly(n + 1, points);
         return;
     }
-    const __m128i corners = packed_corners(face);
+    const i32x4 corners = packed_corners(face);
     draw_packed_face<false>(corners, face.n, packed_box(corners));
 }
 
-void screen_fill_packed_face(__m128i corners, int n) {
+void screen_fill_packed_face(i32x4 corners, int n) {
     screen_changed();
     draw_packed_face<true>(corners, n, packed_box(corners));
 }
 
-void screen_outline_packed_face(__m128i corners, int n) {
+void screen_outline_packed_face(i32x4 corners, int n) {
     screen_changed();
     draw_packed_face<false>(corners, n, packed_box(corners));
 }

@@ -3,15 +3,15 @@
 // the screen is in copy mode.
 #pragma once
 
-#include "platform/face_raster.h"
+#include "raster/face_raster.h"
 
 // Fills the interior screen_fill_poly fills for the face of n = 3 or 4 corners, packed
 // as for screen_tiny_face, rows ymin to ymax of its box.
-void fill_face_spans(__m128i corners, int n, int ymin, int ymax);
+void fill_face_spans(i32x4 corners, int n, int ymin, int ymax);
 
 // Draws the closed outline screen_draw_poly draws through the corners and back to the
 // first.
-void outline_face_lines(__m128i corners, int n);
+void outline_face_lines(i32x4 corners, int n);
 
 // Two builds of the two calls above draw the same pixels: the baseline one and one with
 // the wider instructions of AVX2 and BMI2, which the program takes where the processor
@@ -25,7 +25,7 @@ void face_kernels_use(FaceKernels k);
 FaceKernels face_kernels_in_use();
 
 // Takes the kernels asked for again and drops the working room of screen_bar_fast:
-// part of screen_reset.
+// part of reset_render_state.
 void face_spans_reset();
 
 // 1 / d in single precision rounded up, for 1 <= d < 1280: the truncation of
