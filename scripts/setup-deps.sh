@@ -14,6 +14,7 @@ build_packages=(
   g++ cmake make pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libgif-dev libx11-dev
   libsimde-dev  # the lane operations on processors other than x86-64
+  libassimp-dev libmeshoptimizer-dev  # the converter: other tools' formats, simplifying
   console-setup-linux hershey-fonts-data
 )
 
