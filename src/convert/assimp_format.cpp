@@ -40,18 +40,24 @@ bool is_own_ending(const std::string& ending) {
 
 struct Counts {
     size_t textures = 0, lines_and_points = 0;
+    bool linear = false;  // the file's colours are linear (glTF), the palette's sRGB
 };
 
-uint8_t material_color(const aiScene& scene, unsigned index) {
+uint8_t nearest(double r, double g, double b, bool linear) {
+    if (linear) return nearest_palette_color_unit(linear_to_srgb(r), linear_to_srgb(g), linear_to_srgb(b));
+    return nearest_palette_color_unit(r, g, b);
+}
+
+uint8_t material_color(const aiScene& scene, unsigned index, bool linear) {
     if (index >= scene.mNumMaterials || scene.mMaterials[index] == nullptr) return DEFAULT_FACE_COLOR;
     aiColor4D diffuse;
     if (aiGetMaterialColor(scene.mMaterials[index], AI_MATKEY_COLOR_DIFFUSE, &diffuse) != AI_SUCCESS) {
         return DEFAULT_FACE_COLOR;
     }
-    return nearest_palette_color_unit(diffuse.r, diffuse.g, diffuse.b);
+    return nearest(diffuse.r, diffuse.g, diffuse.b, linear);
 }
 
-uint8_t corner_color(const aiMesh& mesh, const aiFace& face) {
+uint8_t corner_color(const aiMesh& mesh, const aiFace& face, bool linear) {
     double sum[3] = {0, 0, 0};
     for (unsigned k = 0; k < face.mNumIndices; ++k) {
         const aiColor4D& c = mesh.mColors[0][face.mIndices[k]];
@@ -60,7 +66,7 @@ uint8_t corner_color(const aiMesh& mesh, const aiFace& face) {
         sum[2] += c.b;
     }
     const double n = face.mNumIndices;
-    return nearest_palette_color_unit(sum[0] / n, sum[1] / n, sum[2] / n);
+    return nearest(sum[0] / n, sum[1] / n, sum[2] / n, linear);
 }
 
 // The first vertex of an earlier mesh of the node with the very same vertices (assimp
@@ -82,15 +88,17 @@ void add_mesh(const aiScene& scene, const aiMesh& mesh, const aiMatrix4x4& trans
     const int64_t shared = shared_vertices(mesh, earlier);
     const auto first = static_cast<uint32_t>(shared >= 0 ? shared : static_cast<int64_t>(out.vertices.size()));
     if (shared < 0) earlier.emplace_back(&mesh, first);
+    // Without a transform the points stay as they are, -0 included.
+    const bool moved = !transform.IsIdentity();
     for (unsigned i = 0; i < mesh.mNumVertices && shared < 0; ++i) {
-        const aiVector3D p = transform * mesh.mVertices[i];
+        const aiVector3D p = moved ? transform * mesh.mVertices[i] : mesh.mVertices[i];
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
             throw ConvertError(ConvertFault::Malformed, "a vertex of mesh '" + std::string(mesh.mName.C_Str()) +
                                                             "' is not at a finite point");
         }
         out.vertices.push_back(Vertex{p.x, p.y, p.z});
     }
-    const uint8_t color = material_color(scene, mesh.mMaterialIndex);
+    const uint8_t color = material_color(scene, mesh.mMaterialIndex, counts.linear);
     const bool colored = mesh.HasVertexColors(0);
     std::vector<uint32_t> corners;
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
@@ -105,7 +113,7 @@ void add_mesh(const aiScene& scene, const aiMesh& mesh, const aiMatrix4x4& trans
             corners.push_back(first + face.mIndices[k]);
         }
         if (out.corners.size() + corners.size() > MAX_CORNERS) throw ConvertError(ConvertFault::Malformed, "too many faces");
-        add_polygon(out, corners.data(), corners.size(), colored ? corner_color(mesh, face) : color);
+        add_polygon(out, corners.data(), corners.size(), colored ? corner_color(mesh, face, counts.linear) : color);
     }
 }
 
@@ -176,6 +184,8 @@ AssimpResult import_in_child(const std::string& path) {
     try {
         Counts counts;
         counts.textures = texture_count(*scene);
+        const std::string ending = lower(path.substr(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.')));
+        counts.linear = ending == ".gltf" || ending == ".glb";
         result.mesh = collect_meshes(*scene, counts);
         result.note = left_out(*scene, counts);
     } catch (const ConvertError& e) {

@@ -16,7 +16,7 @@ std::string assimp_endings();
 // node's transform applied, each node with meshes one piece, faces of three or more
 // corners as the file has them (lines and points are passed over), a face's colour the
 // nearest palette colour to the mean of its corners' vertex colours or else its
-// material's diffuse colour. What the converter leaves out (textures, lights, cameras,
+// material's diffuse colour (glTF's linear colours taken back to sRGB first). What the converter leaves out (textures, lights, cameras,
 // animations, lines and points) is noted in one line of warnings.
 // assimp runs in a child process: whatever it does with a hostile file, this process
 // sees only a failure, named after the file in one line.

@@ -6,7 +6,9 @@
 // The weld distance, as a fraction of a body's largest extent: well above the rounding
 // of the points the generators put on one spot, well below the distances between any
 // two points of a mesh a slicer is meant to keep apart.
-inline constexpr double PRINTABLE_WELD_FRACTION = 1e-5;
+// (The sphere's south pole ring, 0.001 of its radius across, has its points at least
+// 3.5e-6 of the radius apart at the largest segment count.)
+inline constexpr double PRINTABLE_WELD_FRACTION = 1e-6;
 
 struct PrintableReport {
     int64_t welded = 0;         // vertices joined to another

@@ -18,9 +18,6 @@
 
 namespace {
 
-#define REQUIRE_TOOL(tool) \
-    if (!installed(tool)) GTEST_SKIP() << tool << " is not installed"
-
 // The lines of assimp's log that report a problem. Its post-processing asks for tangents,
 // which need texture coordinates that no file of the program has: that one is assimp's
 // own and is passed over.
