@@ -6,6 +6,7 @@
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,6 +200,13 @@ AssimpResult import_in_child(const std::string& path) {
 
 [[noreturn]] void run_child(const std::string& path, int fd) {
     alarm(ASSIMP_SECONDS);
+    // What assimp itself prints (its failed assertions) is no message of the converter.
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) {
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        close(quiet);
+    }
     const std::vector<uint8_t> bytes = encode_assimp_result(import_in_child(path));
     size_t done = 0;
     while (done < bytes.size()) {

@@ -42,7 +42,7 @@ const char* const CONVERT_USAGE_TEXT =
     "(or only as a speck) is centred and scaled to fit it.\n"
     "Options:\n"
     "  --up y|z     the axis that points up in the other tool's file (usually +Y for\n"
-    "               OBJ, glTF, COLLADA and FBX, +Z for STL, PLY, 3MF, AMF, OFF, 3DS)\n"
+    "               OBJ, glTF, COLLADA, 3DS and FBX, +Z for STL, PLY, 3MF, AMF, OFF)\n"
     "  --keep-size  keep the model's size and place: no fit to the view\n"
     "  --simplify   reduce a model too detailed for a scene until it fits\n"
     "  --watertight write OBJ, PLY and glTF closed for printing too\n"

@@ -48,7 +48,7 @@ std::string written_endings() { return ".3d .obj .stl .ply .glb .gltf"; }
 
 UpAxis usual_up_axis(const std::string& path) {
     const std::string ending = ending_of(path);
-    for (const char* z_up : {".stl", ".ply", ".3mf", ".amf", ".off", ".3ds"}) {
+    for (const char* z_up : {".stl", ".ply", ".3mf", ".amf", ".off"}) {
         if (ending == z_up) return UpAxis::Z;
     }
     return UpAxis::Y;

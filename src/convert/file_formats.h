@@ -28,7 +28,7 @@ std::string read_endings();
 std::string written_endings();
 
 enum class UpAxis { Y, Z };
-// +Y for OBJ, glTF and what assimp turns upright itself (COLLADA, FBX, X3D and the
-// rest); +Z for STL, PLY, 3MF, AMF, OFF and 3DS, as slicers, CAD programs and the
-// modellers that write them use.
+// +Y for OBJ, glTF and what assimp turns upright itself (COLLADA by its up_axis, 3DS
+// from its z-up, FBX, X3D and the rest); +Z for STL, PLY, 3MF, AMF and OFF, as the
+// slicers, CAD programs and modelling languages that write them use.
 UpAxis usual_up_axis(const std::string& path);
