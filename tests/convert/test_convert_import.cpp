@@ -113,6 +113,8 @@ TEST_F(ConvertTest, OtherKindsOfFilesBecomeTheBodiesTheyDescribe) {
         {"only the vertices faces use", "unused.obj", text_bytes(FOUR_POINTS + "v 2 2 2\nf 4 2 5\n"), "v3[1,0,2:7]"},
         {"repeated corners", "repeats.obj", text_bytes(FOUR_POINTS + "f 1 2 2 3 1\nf 1 1 2\nf 1 2 1 3\n"),
          "v3[0,1,2:7]"},
+        {"lines continued with a backslash", "continued.obj",
+         text_bytes("v 0 0 \\\n0\nv 1 0 0\r\nv 0 1 0\nf 1 \\\r\n2 \\\n3\n"), "v3[0,1,2:7]"},
         {"CRLF, a byte order mark, comments and smoothing", "dos.obj",
          text_bytes("\xEF\xBB\xBF# made elsewhere\r\ns off\r\nv 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n"),
          "v3[0,1,2:7]"},
@@ -291,6 +293,7 @@ TEST_F(ConvertTest, BadInputIsNamedWhereItGoesWrongAndLeavesNothingBehind) {
         {"range.obj", text_bytes("v 1 2 1e39\n"), "range.obj:1: ", "number '1e39' out of range"},
         {"nan.obj", text_bytes("v 1 2 nan\n"), "nan.obj:1: ", "malformed number 'nan'"},
         {"beyond.obj", text_bytes(FOUR_POINTS + "f 1 2 5\n"), "beyond.obj:5: ", "vertex index 5 beyond the file's 4"},
+        {"joined.obj", text_bytes(FOUR_POINTS + "f 1 \\\n2 x\n"), "joined.obj:5: ", "malformed index 'x'"},
         {"before.obj", text_bytes(FOUR_POINTS + "f 1 2 -5\n"), "before.obj:5: ", "vertex index -5 reaches before"},
         {"zero.obj", text_bytes(FOUR_POINTS + "f 0 1 2\n"), "zero.obj:5: ", "vertex index 0"},
         // The extreme integers of each field: no negation, sum or product may overflow.
