@@ -34,7 +34,7 @@ public:
         uint64_t count = 0;
         if (!get(count) || count > (bytes_.size() - at_) / sizeof(T)) return false;
         items.resize(count);
-        std::memcpy(items.data(), bytes_.data() + at_, count * sizeof(T));
+        if (count > 0) std::memcpy(items.data(), bytes_.data() + at_, count * sizeof(T));
         at_ += count * sizeof(T);
         return true;
     }
