@@ -169,7 +169,7 @@ MeshScene parse_through_assimp(const uint8_t* data, size_t size) {
         throw;
     }
     std::remove(path.c_str());
-    weld_equal_positions(mesh);
+    weld_close_points(mesh);
     SplitReport report;
     return split_into_bodies(mesh, "fuzz", report);
 }

@@ -283,9 +283,10 @@ void read_into(Conversion& conversion, const Arguments& arguments, const std::ve
     }
     SourceMesh mesh = read_source(from, bytes, input, conversion.warnings);
     // The converter's own files hold the bodies' vertex lists as they were, points that
-    // two vertices share included; other tools' files are taken by their points.
+    // two vertices share included; other tools' files are taken by their points, those
+    // a rounding apart joined (with --raw only those exactly on one spot).
     const bool own = written_by_converter(bytes);
-    if (!own) weld_equal_positions(mesh);
+    if (!own) weld_close_points(mesh, arguments.raw ? 0 : WELD_FRACTION);
     if (own && read_through_assimp(from)) join_split_quads(mesh);
     conversion.scene = split_to_fit(mesh, arguments, conversion.report, conversion.notes);
     if (arguments.raw) return;

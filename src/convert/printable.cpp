@@ -1,68 +1,14 @@
-// Welding on a grid of cells as large as the weld distance, and fans over holes.
+// Welded bodies, and fans over holes.
 #include "convert/printable.h"
+
+#include "convert/point_weld.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <numeric>
-#include <unordered_map>
 
 namespace {
-
-struct Cell {
-    int64_t x, y, z;
-    bool operator==(const Cell&) const = default;
-};
-struct CellHash {
-    size_t operator()(const Cell& c) const {
-        return static_cast<size_t>(c.x * 0x9E3779B97F4A7C15ull ^ c.y * 0xBF58476D1CE4E5B9ull ^ c.z * 0x94D049BB133111EBull);
-    }
-};
-
-double largest_extent(const MeshBody& body) {
-    float low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
-    for (const Vertex& v : body.vertices) {
-        const float p[3] = {v.x, v.y, v.z};
-        for (int a = 0; a < 3; ++a) {
-            low[a] = std::min(low[a], p[a]);
-            high[a] = std::max(high[a], p[a]);
-        }
-    }
-    double extent = 0;
-    for (int a = 0; a < 3; ++a) extent = std::max(extent, double{high[a]} - low[a]);
-    return extent;
-}
-
-int64_t cell_of(float value, double size) {
-    const double c = std::floor(value / size);
-    return c < -9e18 ? INT64_MIN / 2 : c > 9e18 ? INT64_MAX / 2 : static_cast<int64_t>(c);
-}
-
-// For each vertex, the vertex it is welded to (itself when it is the first on its spot).
-std::vector<uint32_t> weld_map(const MeshBody& body) {
-    const double distance = std::max(largest_extent(body) * PRINTABLE_WELD_FRACTION, 1e-30);
-    std::unordered_map<Cell, std::vector<uint32_t>, CellHash> cells;
-    std::vector<uint32_t> target(body.vertices.size());
-    for (uint32_t i = 0; i < body.vertices.size(); ++i) {
-        const Vertex& v = body.vertices[i];
-        const Cell home{cell_of(v.x, distance), cell_of(v.y, distance), cell_of(v.z, distance)};
-        target[i] = i;
-        for (int n = 0; n < 27 && target[i] == i; ++n) {
-            const auto found = cells.find(Cell{home.x + n % 3 - 1, home.y + n / 3 % 3 - 1, home.z + n / 9 - 1});
-            if (found == cells.end()) continue;
-            for (const uint32_t other : found->second) {
-                const Vertex& w = body.vertices[other];
-                if (std::abs(double{w.x} - v.x) <= distance && std::abs(double{w.y} - v.y) <= distance &&
-                    std::abs(double{w.z} - v.z) <= distance) {
-                    target[i] = other;
-                    break;
-                }
-            }
-        }
-        if (target[i] == i) cells[home].push_back(i);
-    }
-    return target;
-}
 
 // The face's corners through the weld with repeats one after the other counted once;
 // fewer than three, or a corner that comes back, leave no face (count 0).
@@ -91,7 +37,7 @@ Face make_face(const uint32_t* corners, int count, uint8_t color) {
 
 // The body with welded vertices, renumbered in order, and its faces through the weld.
 void weld_body(MeshBody& body, PrintableReport& report) {
-    const std::vector<uint32_t> target = weld_map(body);
+    const std::vector<uint32_t> target = weld_targets(body.vertices);
     std::vector<uint32_t> number(body.vertices.size());
     std::vector<Vertex> kept;
     for (size_t i = 0; i < target.size(); ++i) {

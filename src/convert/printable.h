@@ -3,21 +3,14 @@
 
 #include "convert/mesh_model.h"
 
-// The weld distance, as a fraction of a body's largest extent: well above the rounding
-// of the points the generators put on one spot, well below the distances between any
-// two points of a mesh a slicer is meant to keep apart.
-// (The sphere's south pole ring, 0.001 of its radius across, has its points at least
-// 3.5e-6 of the radius apart at the largest segment count.)
-inline constexpr double PRINTABLE_WELD_FRACTION = 1e-6;
-
 struct PrintableReport {
     int64_t welded = 0;         // vertices joined to another
     int64_t faces_dropped = 0;  // faces left with fewer than three corners
     int64_t holes_closed = 0;
 };
 
-// For each body: vertices within the weld distance of one another (in each
-// coordinate) become the first of them; faces whose corners then repeat lose the
+// For each body: vertices within the weld distance of one another (weld_targets)
+// become the first of them; faces whose corners then repeat lose the
 // repeats, and those left with fewer than three corners are dropped; each hole (a
 // loop of edges that only one face has) is closed by a fan of triangles to a new
 // vertex at the mean of its corners, wound as the faces around it. Every primitive of
