@@ -2,9 +2,11 @@
 # Installs the Khronos glTF Validator (npm package gltf-validator) into .npm-tools/, a
 # folder git ignores, for the converter's tests of the glTF files it writes. Does
 # nothing when it is there; without npm or a way to the npm registry it says so and
-# ends with status 0, and those tests are skipped.
+# ends with status 0, and those tests are skipped. KV_NO_NPM=1 leaves npm alone (the
+# test of setup-deps.sh).
 set -uo pipefail
 cd "$(dirname "$0")/.."
+[ "${KV_NO_NPM:-}" = 1 ] && exit 0
 version=2.0.0-dev.3.10
 dir=.npm-tools
 if [ -f "$dir/node_modules/gltf-validator/package.json" ] &&
