@@ -1,7 +1,7 @@
 // One of the converter's parsers under libFuzzer, chosen when the target is built
 // (KV_FUZZ_PARSER: obj, mtl, stl, ply, native or assimp; for assimp the first byte picks
 // the file's ending, from ASSIMP_ENDINGS, and the rest is the file, read through the
-// child process as the converter reads it). Whatever the bytes, the parser either
+// converter's executable as the converter reads it). Whatever the bytes, the parser either
 // fails with a ConvertError or gives bodies that keep every invariant of the body store;
 // and whatever it gives, each format the converter writes reads back, to the same
 // bodies for the formats that keep vertex lists.
@@ -26,6 +26,10 @@
 #include "convert/point_weld.h"
 #include "convert/stl_format.h"
 #include "fuzz_assimp_endings.h"
+
+#ifndef KV_CONVERT_EXE
+#define KV_CONVERT_EXE ""  // the targets of the converter's own parsers start no reader
+#endif
 
 namespace {
 
@@ -162,6 +166,8 @@ MeshScene parse_through_assimp(const uint8_t* data, size_t size) {
     }
     std::vector<std::string> warnings;
     SourceMesh mesh;
+    static const bool reader_set = (set_assimp_reader_program(KV_CONVERT_EXE), true);
+    (void)reader_set;
     try {
         mesh = read_with_assimp(path, warnings);
     } catch (const ConvertError&) {

@@ -1,5 +1,7 @@
-// Reading other tools' files through assimp, in a child process so that a fault of the
-// library on a hostile file cannot become one of the converter.
+// Reading other tools' files through assimp, in a process of its own (this program
+// started anew, not a fork, which the emulators of other processors do not all
+// survive) so that a fault of the library on a hostile file cannot become one of the
+// converter.
 #include "convert/assimp_format.h"
 
 #include <assimp/Importer.hpp>
@@ -8,6 +10,7 @@
 #include <assimp/scene.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,7 +175,7 @@ std::string left_out(const aiScene& scene, const Counts& counts) {
     return text.empty() ? text : "left out " + text + " (the program keeps only faces and their colours)";
 }
 
-// The child's work: the mesh, or the reason there is none.
+// The reader's work: the mesh, or the reason there is none.
 AssimpResult import_in_child(const std::string& path) {
     AssimpResult result;
     Assimp::Importer importer;
@@ -198,24 +201,28 @@ AssimpResult import_in_child(const std::string& path) {
     return result;
 }
 
-[[noreturn]] void run_child(const std::string& path, int fd) {
-    alarm(ASSIMP_SECONDS);
-    // What assimp itself prints (its failed assertions) is no message of the converter.
-    const int quiet = open("/dev/null", O_WRONLY);
-    if (quiet >= 0) {
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-        close(quiet);
-    }
-    const std::vector<uint8_t> bytes = encode_assimp_result(import_in_child(path));
+bool write_all(int fd, const std::vector<uint8_t>& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) _exit(1);
+        if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
-    _exit(0);
+    return true;
+}
+
+std::string& reader_program() {
+    static std::string program;
+    return program;
+}
+
+// The program to start as the reader: the one set, or this program itself.
+std::string reader_path() {
+    if (!reader_program().empty()) return reader_program();
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
 std::vector<uint8_t> read_all(int fd) {
@@ -264,21 +271,40 @@ std::string assimp_endings() {
     return text;
 }
 
+int assimp_reader_main(const char* path) {
+    alarm(ASSIMP_SECONDS);
+    // The result goes to standard output as it was given; what assimp itself prints
+    // (its failed assertions) goes nowhere.
+    const int out = dup(STDOUT_FILENO);
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (out < 0 || quiet < 0) return 1;
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    close(quiet);
+    return write_all(out, encode_assimp_result(import_in_child(path))) ? 0 : 1;
+}
+
+void set_assimp_reader_program(const std::string& program) { reader_program() = program; }
+
 SourceMesh read_with_assimp(const std::string& path, std::vector<std::string>& warnings) {
     int fds[2];
     if (pipe(fds) != 0) fail_file(path, "cannot start assimp: " + std::string(std::strerror(errno)));
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        fail_file(path, "cannot start assimp: " + std::string(std::strerror(errno)));
-    }
-    if (child == 0) {
-        close(fds[0]);
-        run_child(path, fds[1]);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    const std::string program = reader_path();
+    std::string option = ASSIMP_READER_OPTION, file = path;
+    char* const argv[] = {const_cast<char*>(program.c_str()), option.data(), file.data(), nullptr};
+    pid_t child = -1;
+    const int spawned = program.empty() ? ENOENT : posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        fail_file(path, "cannot start assimp: " + std::string(std::strerror(spawned)));
+    }
     const std::vector<uint8_t> bytes = read_all(fds[0]);
     close(fds[0]);
     int status = 0;
