@@ -1,5 +1,7 @@
 // One of the converter's parsers under libFuzzer, chosen when the target is built
-// (KV_FUZZ_PARSER: obj, mtl, stl, ply or native). Whatever the bytes, the parser either
+// (KV_FUZZ_PARSER: obj, mtl, stl, ply, native or assimp; for assimp the first byte picks
+// the file's ending, from ASSIMP_ENDINGS, and the rest is the file, read through the
+// converter's executable as the converter reads it). Whatever the bytes, the parser either
 // fails with a ConvertError or gives bodies that keep every invariant of the body store;
 // and whatever it gives, each format the converter writes reads back, to the same
 // bodies for the formats that keep vertex lists.
@@ -12,13 +14,22 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
+#include "convert/assimp_format.h"
 #include "convert/body_split.h"
 #include "convert/convert_error.h"
 #include "convert/mtl_format.h"
 #include "convert/native_format.h"
 #include "convert/obj_format.h"
 #include "convert/ply_format.h"
+#include "convert/point_weld.h"
 #include "convert/stl_format.h"
+#include "fuzz_assimp_endings.h"
+
+#ifndef KV_CONVERT_EXE
+#define KV_CONVERT_EXE ""  // the targets of the converter's own parsers start no reader
+#endif
 
 namespace {
 
@@ -144,7 +155,43 @@ void check_mtl(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+// The bytes after the first as a file with the ending the first picks, through assimp.
+MeshScene parse_through_assimp(const uint8_t* data, size_t size) {
+    if (size == 0) throw ConvertError(ConvertFault::Malformed, "empty");
+    const std::string path = "/tmp/fuzz_convert_assimp_" + std::to_string(getpid()) +
+                             ASSIMP_ENDINGS[data[0] % std::size(ASSIMP_ENDINGS)];
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(data + 1, 1, size - 1, file) != size - 1 || std::fclose(file) != 0) {
+        fail("cannot write " + path);
+    }
+    std::vector<std::string> warnings;
+    SourceMesh mesh;
+    static const bool reader_set = (set_assimp_reader_program(KV_CONVERT_EXE), true);
+    (void)reader_set;
+    try {
+        mesh = read_with_assimp(path, warnings);
+    } catch (const ConvertError&) {
+        std::remove(path.c_str());
+        throw;
+    }
+    std::remove(path.c_str());
+    weld_close_points(mesh);
+    SplitReport report;
+    return split_into_bodies(mesh, "fuzz", report);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (PARSER == "assimp") {
+        MeshScene scene;
+        try {
+            scene = parse_through_assimp(data, size);
+        } catch (const ConvertError&) {
+            return 0;
+        }
+        check_scene(scene, true);
+        check_written(scene, false);
+        return 0;
+    }
     const std::vector<uint8_t> bytes(data, data + size);
     if (PARSER == "mtl") {
         check_mtl(bytes);

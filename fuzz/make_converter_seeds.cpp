@@ -1,19 +1,28 @@
 // Writes the seed corpora of the converter's fuzz targets, one folder per parser: small
 // scenes of the primitives as the converter writes them in every format, and files in
 // the forms other tools write (ASCII STL and PLY, OBJ groups, relative indices,
-// colours).
+// colours), and for the assimp target small models in the formats it reads, written by
+// the converter and by assimp's own exporters.
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/program_state.h"
 #include "convert/mesh_model.h"
+#include "convert/gltf_format.h"
 #include "convert/native_format.h"
 #include "convert/obj_format.h"
 #include "convert/ply_format.h"
 #include "convert/stl_format.h"
 #include "scene/body_store.h"
 #include "scene/generators.h"
+#include "fuzz_assimp_endings.h"
 
 namespace {
 
@@ -89,11 +98,50 @@ std::string packed_obj() {
     return text + "f 1 302 303\n";
 }
 
+// A seed of the assimp target: the index of its ending, then the file.
+bool write_assimp_seed(const std::string& root, const std::string& name, const std::string& ending,
+                       const std::vector<uint8_t>& bytes) {
+    size_t index = 0;
+    while (index < std::size(ASSIMP_ENDINGS) && ending != ASSIMP_ENDINGS[index]) ++index;
+    std::vector<uint8_t> seed{static_cast<uint8_t>(index)};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    return write(root + "/assimp/" + name + ending.substr(1), seed);
+}
+
+// The scene in assimp's exporters' formats, from the OBJ file the converter writes.
+bool write_assimp_exports(const std::string& root, const std::string& name, const MeshScene& scene) {
+    const ObjText obj = write_obj(scene, name + ".mtl", "seed");
+    Assimp::Importer importer;
+    const aiScene* read = importer.ReadFileFromMemory(obj.obj.data(), obj.obj.size(), 0, "obj");
+    if (read == nullptr) return false;
+    // (assimp writes 3MF only to files, never to memory.)
+    const char* const formats[][2] = {{"collada", ".dae"}, {"3ds", ".3ds"}, {"x3d", ".x3d"}};
+    Assimp::Exporter exporter;
+    for (const auto& [id, ending] : formats) {
+        const aiExportDataBlob* blob = exporter.ExportToBlob(read, id);
+        if (blob == nullptr) return false;
+        const auto* data = static_cast<const uint8_t*>(blob->data);
+        if (!write_assimp_seed(root, name + "_assimp", ending, std::vector<uint8_t>(data, data + blob->size))) return false;
+    }
+    const std::string gltf(reinterpret_cast<const char*>(write_gltf(scene, "seed").data()), write_gltf(scene, "seed").size());
+    return write_assimp_seed(root, name, ".glb", write_glb(scene, "seed")) &&
+           write_assimp_seed(root, name, ".gltf", std::vector<uint8_t>(gltf.begin(), gltf.end()));
+}
+
+const char* const ASSIMP_OTHER_TOOLS[][2] = {
+    {".off", "OFF\n4 4 6\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 2 1\n3 0 1 3\n3 0 3 2\n3 1 2 3 1 0 0\n"},
+    {".amf", "<?xml version=\"1.0\"?><amf unit=\"millimeter\"><object id=\"0\"><mesh><vertices>"
+             "<vertex><coordinates><x>0</x><y>0</y><z>0</z></coordinates></vertex>"
+             "<vertex><coordinates><x>10</x><y>0</y><z>0</z></coordinates></vertex>"
+             "<vertex><coordinates><x>0</x><y>10</y><z>0</z></coordinates></vertex></vertices><volume>"
+             "<triangle><v1>0</v1><v2>2</v2><v3>1</v3></triangle></volume></mesh></object></amf>\n"},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: fuzz_convert_seeds FOLDER (with subfolders native obj mtl stl ply)\n");
+        std::fprintf(stderr, "usage: fuzz_convert_seeds FOLDER (with subfolders native obj mtl stl ply assimp)\n");
         return 2;
     }
     const std::string root = argv[1];
@@ -109,5 +157,12 @@ int main(int argc, char** argv) {
     ok = ok && write_all(root, "round", table_scene());
     for (const auto& [path, text] : OTHER_TOOLS) ok = ok && write_text(root + "/" + path, text);
     ok = ok && write_text(root + "/obj/packed.obj", packed_obj());
+    ok = ok && write_assimp_exports(root, "round", table_scene());
+    body_table_clear();
+    body_table_append(make_cube(Vertex{0.5f, -1, 2}, 1.5f));
+    ok = ok && write_assimp_exports(root, "cube", table_scene());
+    for (const auto& [ending, text] : ASSIMP_OTHER_TOOLS) {
+        ok = ok && write_assimp_seed(root, "other", ending, std::vector<uint8_t>(text, text + std::strlen(text)));
+    }
     return ok ? 0 : 1;
 }

@@ -124,7 +124,8 @@ render modes.
 The package holds three programs: kestrovarinda, the modeller in a window;
 kestrovarinda-play, which runs it without a window on a script of keys and
 writes PNG pictures and animated GIFs; and kestrovarinda-convert, which
-converts scene files to and from OBJ, STL and PLY.")
+converts scene files to and from OBJ, STL, PLY and glTF, and reads the
+other formats that assimp reads.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)

@@ -10,7 +10,8 @@ arch=${1:-}
 [ "$arch" = arm64 ] || { echo "usage: scripts/cross-deps.sh arm64" >&2; exit 2; }
 
 native=(crossbuild-essential-arm64 qemu-user-static libsimde-dev cmake pkg-config dpkg-dev)
-foreign=(libsdl2-dev libpng-dev zlib1g-dev libgif-dev libgtest-dev libgmock-dev libbenchmark-dev libx11-dev)
+foreign=(libsdl2-dev libpng-dev zlib1g-dev libgif-dev libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
+  libassimp-dev libmeshoptimizer-dev)
 
 # The target's packages are known to apt-get only once dpkg takes their architecture.
 if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then

@@ -14,6 +14,7 @@ build_packages=(
   g++ cmake make pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libgif-dev libx11-dev
   libsimde-dev  # the lane operations on processors other than x86-64
+  libassimp-dev libmeshoptimizer-dev  # the converter: other tools' formats, simplifying
   console-setup-linux hershey-fonts-data
 )
 
@@ -55,13 +56,19 @@ case "${1:-}" in
   ;;
 --tests)
   wanted+=("${test_packages[@]}")
+  mode=--tests
   shift
   ;;
 esac
 wanted+=("$@")
 
 mapfile -t missing < <(missing_of "${wanted[@]}")
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The converter's glTF files are checked by the Khronos validator, from npm.
+with_validator() { [ "$1" != --tests ] || "$(dirname "$0")/setup-gltf-validator.sh"; }
+if [ ${#missing[@]} -eq 0 ]; then
+  with_validator "${mode:-}"
+  exit 0
+fi
 
 echo "setup-deps: installing ${missing[*]}"
 as_root=()
@@ -74,3 +81,4 @@ export DEBIAN_FRONTEND=noninteractive
 lock=(-o DPkg::Lock::Timeout=600)
 "${as_root[@]}" apt-get update -qq "${lock[@]}"
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${lock[@]}" "${missing[@]}"
+with_validator "${mode:-}"

@@ -102,27 +102,31 @@ INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest,
                                            RoundTrip{"ply", true}),
                          [](const auto& info) { return test_name(info.param.ending, info.param.raw); });
 
-// STL has only triangles and no vertex list: each body comes back as the connected part
-// it is, with its triangles in order, their points and their colours.
+// STL has only triangles and no vertex list, nor anything that tells its objects apart:
+// written as drawn, the scene comes back as one object, and so as one body (it fits),
+// with every triangle in order, its points and its colours.
 TEST_F(ConvertTest, ThePrimitivesComeBackFromStlAsTheirTriangles) {
     const std::vector<BodyCopy> original = save_primitives("scene.3d");
-    ASSERT_EQ(convert({"scene.3d", "scene.stl"}).status, CONVERT_OK);
+    ASSERT_EQ(convert({"--as-drawn", "scene.3d", "scene.stl"}).status, CONVERT_OK);
     const Outcome back = convert({"scene.stl", "back.3d"});
     ASSERT_EQ(back.status, CONVERT_OK) << back.err;
     EXPECT_FALSE(contains(back.out, "degenerate")) << back.out;
+    EXPECT_FALSE(contains(back.out, "scaled")) << back.out;
     const std::vector<BodyCopy> loaded = load_alone("back.3d");
-    ASSERT_EQ(loaded.size(), original.size());
-    for (size_t b = 0; b < original.size(); ++b) {
-        const std::vector<Triangle> want = triangles_of(original[b]);
-        const std::vector<Triangle> got = triangles_of(loaded[b]);
-        EXPECT_EQ(loaded[b].faces.size(), got.size()) << "body " << b;
-        ASSERT_EQ(got.size(), want.size()) << "body " << b;
-        for (size_t t = 0; t < want.size(); ++t) {
-            EXPECT_TRUE(same_point(got[t].a, want[t].a) && same_point(got[t].b, want[t].b) &&
-                        same_point(got[t].c, want[t].c))
-                << "body " << b << " triangle " << t;
-            EXPECT_EQ(got[t].color, want[t].color) << "body " << b << " triangle " << t;
-        }
+    ASSERT_EQ(loaded.size(), 1u);
+    std::vector<Triangle> want;
+    for (const BodyCopy& body : original) {
+        const std::vector<Triangle> of_body = triangles_of(body);
+        want.insert(want.end(), of_body.begin(), of_body.end());
+    }
+    const std::vector<Triangle> got = triangles_of(loaded[0]);
+    EXPECT_EQ(loaded[0].faces.size(), got.size());
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t t = 0; t < want.size(); ++t) {
+        EXPECT_TRUE(same_point(got[t].a, want[t].a) && same_point(got[t].b, want[t].b) &&
+                    same_point(got[t].c, want[t].c))
+            << "triangle " << t;
+        EXPECT_EQ(got[t].color, want[t].color) << "triangle " << t;
     }
 }
 
@@ -237,9 +241,10 @@ void PrintTo(const Export& c, std::ostream* os) { *os << c.ending << (c.raw ? " 
 
 class ExportTest : public ConvertTest, public ::testing::WithParamInterface<Export> {};
 
-// The half turn (x, y, z) to (x, -y, -z) moves the points and keeps the winding: every
-// face of the convex primitives turns its first corners' normal away from the body's
-// centre, in the file's own coordinates. --raw leaves the points as they are.
+// The turn into a y-up file, (x, y, z) to (x, -y, -z), or a z-up one, (x, y, z) to
+// (x, z, -y), moves the points and keeps the winding: every face of the convex
+// primitives turns its first corners' normal away from the body's centre, in the
+// file's own coordinates. --raw leaves the points as they are.
 TEST_P(ExportTest, PointsAreTurnedAndFacesStillLookOutwards) {
     const Export& c = GetParam();
     const std::vector<BodyCopy> original = save_primitives("scene.3d", true);
@@ -248,7 +253,10 @@ TEST_P(ExportTest, PointsAreTurnedAndFacesStillLookOutwards) {
     ASSERT_EQ(run.status, CONVERT_OK) << run.err;
     const Exported e = parse_exported(file);
     const Vertex& first = original[0].vertices[0];
-    const Vertex want = c.raw ? first : Vertex{first.x, -first.y, -first.z};
+    const bool z_up = std::string(c.ending) != "obj";
+    const Vertex want = c.raw  ? first
+                        : z_up ? Vertex{first.x, first.z, -first.y}
+                               : Vertex{first.x, -first.y, -first.z};
     ASSERT_FALSE(e.vertices.empty());
     EXPECT_TRUE(same_bits(e.vertices[0], want)) << e.vertices[0].x << " " << e.vertices[0].y << " " << e.vertices[0].z;
     // Cube, tetrahedron and cylinder are convex; the torus (body 2 here) is not.
@@ -276,7 +284,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, ExportTest,
                          [](const auto& info) { return test_name(info.param.ending, info.param.raw); });
 
 // Each STL facet carries the unit normal of its winding and its face's colour as VisCAM's
-// 15 bits; the cube's first face (z = +size/2, colour 14, FFFF55) faces -z after the turn.
+// 15 bits; the cube's first face (z = +size/2, colour 14, FFFF55), at the back of the
+// program's view, faces +y in the z-up file, where the front looks along +y.
 TEST_F(ConvertTest, StlFacetsCarryTheirWindingsNormalAndColour) {
     const std::vector<BodyCopy> original = save_primitives("scene.3d");
     ASSERT_EQ(convert({"scene.3d", "scene.stl"}).status, CONVERT_OK);
@@ -284,8 +293,8 @@ TEST_F(ConvertTest, StlFacetsCarryTheirWindingsNormalAndColour) {
     const Exported e = parse_stl(bytes);
     EXPECT_NE(std::string(bytes.begin(), bytes.begin() + 5), "solid");
     EXPECT_EQ(e.stl_normals[0], 0.0f);
-    EXPECT_EQ(e.stl_normals[1], 0.0f);
-    EXPECT_EQ(e.stl_normals[2], -1.0f);
+    EXPECT_EQ(e.stl_normals[1], 1.0f);
+    EXPECT_EQ(e.stl_normals[2], 0.0f);
     EXPECT_EQ(bytes[84 + 48] | bytes[84 + 49] << 8, 0x8000 | 31 << 10 | 31 << 5 | 10);
     for (size_t t = 0; t < e.faces.size(); ++t) {
         const std::vector<int>& k = e.faces[t];
@@ -352,8 +361,9 @@ TEST_F(ConvertTest, ColoursGoOutAsThePaletteColours) {
 TEST_F(ConvertTest, HelpAndVersionGoToStandardOutput) {
     const Outcome help = convert({"--help"});
     EXPECT_EQ(help.status, CONVERT_OK);
-    EXPECT_EQ(help.out.rfind("Usage: kestrovarinda-convert [--raw] INPUT OUTPUT\n", 0), 0u) << help.out;
-    for (const char* part : {".3d", ".obj", ".stl", ".ply", "--raw", "Exit status"}) {
+    EXPECT_EQ(help.out.rfind("Usage: kestrovarinda-convert [OPTION...] INPUT OUTPUT\n", 0), 0u) << help.out;
+    for (const char* part : {".3d", ".obj", ".stl", ".ply", ".glb", ".gltf", "COLLADA", "--raw", "--up y|z", "--keep-size",
+                             "--simplify", "--watertight", "--as-drawn", "Exit status"}) {
         EXPECT_TRUE(contains(help.out, part)) << part;
     }
     EXPECT_EQ(help.err, "");
@@ -376,14 +386,29 @@ TEST_F(ConvertTest, AWrongCommandLineIsRefusedBeforeAnyFileIsRead) {
         {{"scene.obj"}, CONVERT_USAGE, "give an INPUT and an OUTPUT file (try --help)"},
         {{"scene.obj", "a.3d", "b.3d"}, CONVERT_USAGE, "give an INPUT and an OUTPUT file (try --help)"},
         {{"--bogus", "scene.obj", "out.3d"}, CONVERT_USAGE, "unknown option '--bogus' (try --help)"},
-        {{"scene.obj", "out.dxf"}, CONVERT_USAGE, "out.dxf: the name must end in .3d, .obj, .stl or .ply"},
+        {{"scene.obj", "out.dae"}, CONVERT_USAGE,
+         "out.dae is in a format (.dae) that is not written; written are: .3d .obj .stl .ply .glb .gltf"},
         {{"missing.obj", "out.3d"}, CONVERT_BAD_INPUT, "cannot read missing.obj: No such file or directory"},
-        {{".", "out.3d"}, CONVERT_USAGE, ".: the name must end in .3d, .obj, .stl or .ply"},
+        {{"--up", "x", "scene.obj", "out.3d"}, CONVERT_USAGE, "--up takes y or z (try --help)"},
+        {{"--watertight", "--as-drawn", "scene.obj", "out.stl"}, CONVERT_USAGE,
+         "--watertight and --as-drawn ask for opposite things (try --help)"},
+        // The list of what is read goes on with assimp's formats.
+        {{".", "out.3d"}, CONVERT_USAGE, ". has no ending to tell its format; read are: .3d .obj .stl .ply .3ds"},
+        {{"scene.kv9", "out.3d"}, CONVERT_USAGE,
+         "scene.kv9 is in a format (.kv9) that is not read; read are: .3d .obj .stl .ply .3ds"},
     };
     for (const UsageCase& c : cases) {
         const Outcome run = convert(c.args);
         EXPECT_EQ(run.status, c.status) << run.err;
-        EXPECT_EQ(run.err, "kestrovarinda-convert: " + c.err + "\n");
+        const std::string want = "kestrovarinda-convert: " + c.err;
+        if (contains(c.err, "read are")) {
+            EXPECT_EQ(run.err.rfind(want, 0), 0u) << run.err;
+            for (const char* more : {" .dae", " .glb", " .gltf", " .off", " .3mf", " .fbx"}) {
+                EXPECT_TRUE(contains(run.err, more)) << more;
+            }
+        } else {
+            EXPECT_EQ(run.err, want + "\n");
+        }
         EXPECT_EQ(run.out, "");
     }
     EXPECT_EQ(folder_entries(), std::vector<std::string>{"scene.obj"});

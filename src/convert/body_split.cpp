@@ -104,10 +104,33 @@ struct Part {
     int64_t vertex_count = 0;
 };
 
+// Whether the cells first to end - 1 fit into one body, with the vertices they use.
+bool fits_one_body(const std::vector<Cell>& cells, size_t first, size_t end, std::vector<uint32_t>& seen) {
+    if (end - first > static_cast<size_t>(MAX_BODY_FACES)) return false;
+    int64_t vertices = 0;
+    const auto mark = static_cast<uint32_t>(first + 1);
+    for (size_t i = first; i < end; ++i) {
+        for (int k = 0; k < cells[i].count; ++k) {
+            uint32_t& seen_by = seen[cells[i].corners[k]];
+            if (seen_by != mark) {
+                seen_by = mark;
+                ++vertices;
+            }
+        }
+    }
+    return vertices <= MAX_BODY_VERTICES;
+}
+
 // The parts of the cells first to end - 1, all of one piece, in the order of their
-// first cells.
+// first cells: the whole piece where it fits into one body, its connected parts where
+// it does not.
 void add_parts_of_piece(const std::vector<Cell>& cells, size_t first, size_t end, VertexSets& sets,
-                        std::vector<Part>& parts) {
+                        std::vector<uint32_t>& seen, std::vector<Part>& parts) {
+    if (fits_one_body(cells, first, end, seen)) {
+        Part& whole = parts.emplace_back();
+        for (size_t i = first; i < end; ++i) whole.cells.push_back(static_cast<uint32_t>(i));
+        return;
+    }
     for (size_t i = first; i < end; ++i) {
         for (int k = 1; k < cells[i].count; ++k) sets.join(cells[i].corners[0], cells[i].corners[k]);
     }
@@ -125,13 +148,14 @@ void add_parts_of_piece(const std::vector<Cell>& cells, size_t first, size_t end
 std::vector<Part> find_parts(const std::vector<Cell>& cells, size_t vertex_count) {
     VertexSets sets(vertex_count);
     std::vector<Part> parts;
+    std::vector<uint32_t> seen(vertex_count, 0);
     for (size_t first = 0; first < cells.size();) {
         size_t end = first;
         while (end < cells.size() && cells[end].piece == cells[first].piece) ++end;
-        add_parts_of_piece(cells, first, end, sets, parts);
+        add_parts_of_piece(cells, first, end, sets, seen, parts);
         first = end;
     }
-    std::vector<uint32_t> seen(vertex_count, 0);
+    std::fill(seen.begin(), seen.end(), 0);
     for (size_t p = 0; p < parts.size(); ++p) {
         for (uint32_t c : parts[p].cells) {
             for (int k = 0; k < cells[c].count; ++k) {
@@ -257,9 +281,12 @@ MeshScene split_into_bodies(const SourceMesh& mesh, const std::string& name, Spl
     if (fill_bodies(cells, parts, false, mesh, scene)) return scene;
     scene.bodies.clear();
     if (fill_bodies(cells, parts, true, mesh, scene)) return scene;
+    report.bodies_needed = scene.bodies.size();
+    const size_t over = (report.bodies_needed * 100 + MAX_BODIES - 1) / MAX_BODIES - 100;
     fail_file(name,
               "the mesh needs " + std::to_string(scene.bodies.size()) + " bodies of at most " +
                   std::to_string(MAX_BODY_VERTICES) + " vertices and " + std::to_string(MAX_BODY_FACES) +
-                  " faces, and a scene holds " + std::to_string(MAX_BODIES),
+                  " faces, and a scene holds " + std::to_string(MAX_BODIES) + ": " + std::to_string(over) +
+                  "% too many (--simplify reduces the mesh to fit)",
               ConvertFault::TooManyBodies);
 }

@@ -1,4 +1,4 @@
-// Pieces, polygons, the half turn and the totals of the converter's meshes.
+// Pieces, polygons, outlines and the totals of the converter's meshes.
 #include "convert/mesh_model.h"
 
 #include <cmath>
@@ -15,15 +15,6 @@ void add_polygon(SourceMesh& mesh, const uint32_t* corners, size_t count, uint8_
     const auto first = static_cast<uint32_t>(mesh.corners.size());
     mesh.corners.insert(mesh.corners.end(), corners, corners + count);
     mesh.polygons.push_back(SourcePolygon{first, static_cast<uint32_t>(count), color});
-}
-
-void half_turn(MeshScene& scene) {
-    for (MeshBody& body : scene.bodies) {
-        for (Vertex& v : body.vertices) {
-            v.y = -v.y;
-            v.z = -v.z;
-        }
-    }
 }
 
 namespace {
@@ -101,4 +92,44 @@ SceneTotals scene_totals(const MeshScene& scene) {
         totals.faces += static_cast<int64_t>(body.faces.size());
     }
     return totals;
+}
+
+namespace {
+
+bool is_second_half(const SourceMesh& mesh, const SourcePolygon& first, const SourcePolygon& second) {
+    if (first.corner_count != 3 || second.corner_count != 3 || first.color != second.color) return false;
+    const uint32_t* a = mesh.corners.data() + first.first_corner;
+    const uint32_t* b = mesh.corners.data() + second.first_corner;
+    return b[0] == a[0] && b[1] == a[2] && b[2] != a[0] && b[2] != a[1] && b[2] != a[2];
+}
+
+}  // namespace
+
+void join_split_quads(SourceMesh& mesh) {
+    std::vector<SourcePolygon> polygons;
+    std::vector<size_t> starts;
+    size_t piece = 0;
+    for (size_t i = 0; i < mesh.polygons.size(); ++i) {
+        const bool piece_begins = piece < mesh.piece_starts.size() && mesh.piece_starts[piece] == i;
+        if (piece_begins) {
+            starts.push_back(polygons.size());
+            ++piece;
+        }
+        const bool next_in_piece = piece >= mesh.piece_starts.size() || mesh.piece_starts[piece] != i + 1;
+        if (i + 1 < mesh.polygons.size() && next_in_piece &&
+            is_second_half(mesh, mesh.polygons[i], mesh.polygons[i + 1])) {
+            SourcePolygon quad = mesh.polygons[i];
+            const uint32_t* a = mesh.corners.data() + quad.first_corner;
+            const uint32_t corners[4] = {a[0], a[1], a[2], mesh.corners[mesh.polygons[i + 1].first_corner + 2]};
+            quad.first_corner = static_cast<uint32_t>(mesh.corners.size());
+            quad.corner_count = 4;
+            mesh.corners.insert(mesh.corners.end(), corners, corners + 4);
+            polygons.push_back(quad);
+            ++i;
+            continue;
+        }
+        polygons.push_back(mesh.polygons[i]);
+    }
+    mesh.polygons = std::move(polygons);
+    mesh.piece_starts = std::move(starts);
 }

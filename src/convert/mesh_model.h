@@ -47,11 +47,6 @@ void start_piece(SourceMesh& mesh);
 // Adds a polygon of the given corners; the caller has checked them.
 void add_polygon(SourceMesh& mesh, const uint32_t* corners, size_t count, uint8_t color);
 
-// The half turn about x, (x, y, z) to (x, -y, -z), between the program's space (y down,
-// looking along +z) and that of a y-up tool. It is its own inverse, keeps handedness
-// and so keeps every face's winding.
-void half_turn(MeshScene& scene);
-
 // The corners of face as the other formats get them, into corners; returns how many.
 // Corners one after the other (also round the end) on the same point count once, so a
 // quad with two corners on one point gives the triangle the program draws of it. A
@@ -74,3 +69,8 @@ struct SceneTotals {
     int64_t bodies = 0, vertices = 0, faces = 0;
 };
 SceneTotals scene_totals(const MeshScene& scene);
+
+// Joins each pair of triangles (a, b, c), (a, c, d) of one piece and one colour that
+// follow one another back into the quad (a, b, c, d), as the converter's glTF writer
+// splits quads; d must be none of a, b and c.
+void join_split_quads(SourceMesh& mesh);

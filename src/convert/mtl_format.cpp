@@ -26,6 +26,7 @@ void read_kd(const TextLines& lines, const std::vector<std::string_view>& words,
 
 void read_mtl(const std::vector<uint8_t>& bytes, const std::string& name, MaterialColors& materials) {
     TextLines lines(bytes.data(), bytes.size(), name);
+    lines.join_continued_lines();
     std::vector<std::string_view> words;
     std::string material;
     // Statements before the first newmtl belong to no material and are passed over.

@@ -20,7 +20,9 @@ class ObjReader {
 public:
     ObjReader(const std::vector<uint8_t>& bytes, const std::string& name, const LibraryLoader& load,
               std::vector<std::string>& warnings)
-        : lines_(bytes.data(), bytes.size(), name), load_(load), warnings_(warnings) {}
+        : lines_(bytes.data(), bytes.size(), name), load_(load), warnings_(warnings) {
+        lines_.join_continued_lines();
+    }
 
     SourceMesh read();
 

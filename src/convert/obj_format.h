@@ -18,7 +18,8 @@ struct MaterialLibrary {
 };
 using LibraryLoader = std::function<MaterialLibrary(const std::string& library)>;
 
-// The polygons of an OBJ file. Objects (o) and groups (g) start new pieces. Faces take
+// The polygons of an OBJ file. A line that ends in a backslash goes on on the next.
+// Objects (o) and groups (g) start new pieces. Faces take
 // the palette colour nearest to the diffuse colour of their material, or
 // DEFAULT_FACE_COLOR for none. Texture and normal indices, lines, points and free-form
 // geometry are passed over. Fails on a malformed number or index, an index outside the

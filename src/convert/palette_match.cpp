@@ -47,3 +47,12 @@ uint8_t rgb555_to_palette(uint16_t bits, bool red_low) {
               low = five_bit_to_byte(bits & 31);
     return red_low ? nearest_palette_color(low, mid, high) : nearest_palette_color(high, mid, low);
 }
+
+double srgb_to_linear(double value) {
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double linear_to_srgb(double value) {
+    if (!(value > 0.0)) return 0.0;
+    return value <= 0.0031308 ? value * 12.92 : 1.055 * std::pow(value, 1 / 2.4) - 0.055;
+}

@@ -16,3 +16,8 @@ int unit_to_byte(double value);
 uint16_t palette_to_rgb555(uint8_t color);
 // Red in bits 10..14 (VisCAM, SolidView) or, with red_low, in bits 0..4 (Materialise).
 uint8_t rgb555_to_palette(uint16_t bits, bool red_low);
+
+// glTF's colours are linear; the palette's are sRGB. These are the standard sRGB
+// transfer functions, on fractions 0..1.
+double srgb_to_linear(double value);
+double linear_to_srgb(double value);

@@ -58,8 +58,8 @@ private:
 // The values of a binary little-endian file's data, byte by byte.
 class BinaryValues {
 public:
-    BinaryValues(const std::vector<uint8_t>& bytes, size_t offset, const std::string& name)
-        : bytes_(bytes), at_(offset), name_(name) {}
+    BinaryValues(const std::vector<uint8_t>& bytes, size_t offset, bool big_endian, const std::string& name)
+        : bytes_(bytes), at_(offset), big_endian_(big_endian), name_(name) {}
 
     double read(PlyType type, const std::string& what) {
         const size_t size = ply_type_size(type);
@@ -67,7 +67,7 @@ public:
         const uint8_t* p = bytes_.data() + at_;
         at_ += size;
         uint64_t bits = 0;
-        for (size_t i = 0; i < size; ++i) bits |= uint64_t{p[i]} << (8 * i);
+        for (size_t i = 0; i < size; ++i) bits |= uint64_t{p[big_endian_ ? size - 1 - i : i]} << (8 * i);
         switch (type) {
             case PlyType::Int8: return static_cast<int8_t>(bits);
             case PlyType::UInt8: return static_cast<uint8_t>(bits);
@@ -91,6 +91,7 @@ public:
 private:
     const std::vector<uint8_t>& bytes_;
     size_t at_;
+    bool big_endian_;
     const std::string& name_;
 };
 
@@ -303,6 +304,17 @@ void color_from_vertices(PlyData& data) {
     }
 }
 
+// A file the converter wrote names the faces of each body: each body is a piece, so
+// that it comes back whole. Starts out of order or beyond the faces are passed over.
+void split_at_bodies(const PlyHeader& header, SourceMesh& mesh) {
+    const std::vector<uint64_t>& starts = header.body_face_starts;
+    if (starts.empty() || starts[0] != 0) return;
+    for (size_t i = 1; i < starts.size(); ++i) {
+        if (starts[i] <= starts[i - 1] || starts[i] >= mesh.polygons.size()) return;
+    }
+    mesh.piece_starts.assign(starts.begin() + 1, starts.end());
+}
+
 }  // namespace
 
 SourceMesh read_ply(const std::vector<uint8_t>& bytes, const std::string& name) {
@@ -312,13 +324,14 @@ SourceMesh read_ply(const std::vector<uint8_t>& bytes, const std::string& name) 
     PlyData data;
     data.vertex_count = element_named(header, "vertex", name)->count;
     if (header.binary) {
-        BinaryValues in(bytes, header.data_offset, name);
+        BinaryValues in(bytes, header.data_offset, header.big_endian, name);
         read_data(in, header, data);
     } else {
         AsciiValues in(lines);
         read_data(in, header, data);
     }
     if (!data.face_colors && !data.vertex_colors.empty()) color_from_vertices(data);
+    split_at_bodies(header, data.mesh);
     return std::move(data.mesh);
 }
 

@@ -32,7 +32,8 @@ void read_format(const TextLines& lines, const std::vector<std::string_view>& wo
     } else if (words[1] == "binary_little_endian") {
         header.binary = true;
     } else if (words[1] == "binary_big_endian") {
-        lines.fail("big-endian PLY files are not read: write the file as ASCII or binary little-endian");
+        header.binary = true;
+        header.big_endian = true;
     } else {
         lines.fail("unknown PLY format " + quoted(words[1]));
     }
@@ -63,6 +64,15 @@ void read_property(const TextLines& lines, const std::vector<std::string_view>& 
     header.elements.back().properties.push_back(property);
 }
 
+// "comment body_N: V vertices from A, F faces from B" keeps B.
+void read_body_comment(const std::vector<std::string_view>& words, PlyHeader& header) {
+    int64_t first_face = 0;
+    if (words.size() == 10 && words[1].starts_with("body_") && words[7] == "faces" && words[8] == "from" &&
+        parse_integer(words[9], first_face) && first_face >= 0) {
+        header.body_face_starts.push_back(static_cast<uint64_t>(first_face));
+    }
+}
+
 }  // namespace
 
 PlyHeader read_ply_header(TextLines& lines) {
@@ -72,6 +82,7 @@ PlyHeader read_ply_header(TextLines& lines) {
     std::vector<std::string_view> words;
     while (lines.next()) {
         split_words(lines.line(), words);
+        if (!words.empty() && words[0] == "comment") read_body_comment(words, header);
         if (words.empty() || words[0] == "comment" || words[0] == "obj_info") continue;
         if (words[0] == "end_header") {
             if (!has_format) lines.fail("end_header before the format line");

@@ -24,14 +24,18 @@ struct PlyElement {
 };
 
 struct PlyHeader {
-    bool binary = false;  // binary little-endian; ASCII otherwise
+    bool binary = false;      // binary; ASCII otherwise
+    bool big_endian = false;  // binary big-endian
     std::vector<PlyElement> elements;
     size_t data_offset = 0;  // the first byte after end_header's line
+    // The first face of each body, from the comments "body_N: ... faces from F" the
+    // converter writes, in their order.
+    std::vector<uint64_t> body_face_starts;
 };
 
 // Reads the header from the start of lines up to and including end_header. Fails on
-// a file that does not begin with "ply", an unknown format or type, a big-endian
-// file, a property outside an element, or a header without end_header.
+// a file that does not begin with "ply", an unknown format or type, a property outside
+// an element, or a header without end_header.
 PlyHeader read_ply_header(TextLines& lines);
 
 size_t ply_type_size(PlyType type);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "convert/convert_error.h"
+#include "convert/point_weld.h"
 #include "convert/palette_match.h"
 #include "convert/text_scan.h"
 #include "io/scene_codec.h"
@@ -25,37 +26,6 @@ uint32_t get_u32(const uint8_t* in) {
 void put_u32(uint8_t* out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
 }
-
-// Joins the corners that lie on the same point into one vertex.
-class PointWelder {
-public:
-    explicit PointWelder(SourceMesh& mesh) : mesh_(mesh) {}
-    uint32_t vertex_at(const Vertex& v) {
-        const Key key{bits_of(v.x), bits_of(v.y), bits_of(v.z)};
-        const auto [slot, added] = index_.try_emplace(key, static_cast<uint32_t>(mesh_.vertices.size()));
-        if (added) mesh_.vertices.push_back(v);
-        return slot->second;
-    }
-
-private:
-    struct Key {
-        uint32_t x, y, z;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        size_t operator()(const Key& k) const {
-            uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
-            h ^= (h >> 29) + k.y * 0xBF58476D1CE4E5B9ull;
-            h ^= (h >> 31) + k.z * 0x94D049BB133111EBull;
-            return static_cast<size_t>(h ^ (h >> 32));
-        }
-    };
-    // -0 and 0 are the same point.
-    static uint32_t bits_of(float value) { return value == 0.0f ? 0u : std::bit_cast<uint32_t>(value); }
-
-    SourceMesh& mesh_;
-    std::unordered_map<Key, uint32_t, KeyHash> index_;
-};
 
 bool starts_with_solid(const std::vector<uint8_t>& bytes) {
     size_t i = 0;

@@ -15,19 +15,38 @@ TextLines::TextLines(const uint8_t* data, size_t size, std::string name, size_t 
 
 bool TextLines::next() {
     if (pos_ >= size_) return false;
+    read_physical_line();
+    const size_t first = number_;
+    if (!continuations_ || !line_.ends_with('\\')) return true;
+    // A backslash at the end joins the next line on, in place of the line break.
+    joined_.clear();
+    while (line_.ends_with('\\')) {
+        joined_.append(line_.substr(0, line_.size() - 1));
+        joined_ += ' ';
+        if (pos_ >= size_) break;
+        read_physical_line();
+        if (!line_.ends_with('\\')) joined_.append(line_);
+    }
+    line_ = joined_;
+    shown_number_ = first;
+    return true;
+}
+
+void TextLines::read_physical_line() {
     const auto* start = data_ + pos_;
     const auto* newline = static_cast<const uint8_t*>(std::memchr(start, '\n', size_ - pos_));
     const size_t length = newline != nullptr ? static_cast<size_t>(newline - start) : size_ - pos_;
     pos_ += length + (newline != nullptr ? 1 : 0);
-    ++number_;
+    shown_number_ = ++number_;
     line_ = std::string_view(reinterpret_cast<const char*>(start), length);
     if (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
     if (line_.find('\0') != std::string_view::npos) fail("a NUL byte: this is not a text file");
-    return true;
 }
 
 // An empty file fails on its first line.
-void TextLines::fail(const std::string& what) const { fail_at_line(name_, number_ > 0 ? number_ : 1, what); }
+void TextLines::fail(const std::string& what) const {
+    fail_at_line(name_, shown_number_ > 0 ? shown_number_ : 1, what);
+}
 
 bool WordStream::next(std::string_view& word) {
     while (next_ >= words_.size()) {

@@ -16,10 +16,13 @@ public:
     // Starts at offset, on line 1; a UTF-8 byte order mark at offset 0 is skipped.
     TextLines(const uint8_t* data, size_t size, std::string name, size_t offset = 0);
 
+    // Lines that end in a backslash go on on the next one (OBJ and MTL files).
+    void join_continued_lines() { continuations_ = true; }
     // Moves to the next line; false at the end of the text.
     bool next();
     std::string_view line() const { return line_; }
-    size_t line_number() const { return number_; }
+    // The number of the line, the first of those joined.
+    size_t line_number() const { return shown_number_; }
     // The offset of the first byte after the current line and its end.
     size_t end_offset() const { return pos_; }
     size_t size() const { return size_; }
@@ -31,8 +34,13 @@ private:
     size_t size_;
     std::string name_;
     size_t pos_;
-    size_t number_ = 0;
+    size_t number_ = 0;        // of the last line read
+    size_t shown_number_ = 0;  // of the current line, the first of those joined
+    bool continuations_ = false;
+    std::string joined_;
     std::string_view line_;
+
+    void read_physical_line();
 };
 
 // The words of a text one after the other across its lines, each with its line.

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "convert/assimp_format.h"
 #include "convert/convert_cli.h"
 #include "io/scene_reader.h"
 #include "io/scene_writer.h"
@@ -150,6 +151,9 @@ double area_of(const Triangle& t) {
 
 void ConvertTest::SetUp() {
     SceneTest::SetUp();
+    // The converter in this process reads assimp's formats through the converter's
+    // executable, as the executable reads them through itself.
+    set_assimp_reader_program(KV_CONVERT_EXE);
     std::string pattern = (fs::temp_directory_path() / "kv-convert-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;

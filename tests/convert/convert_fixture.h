@@ -42,6 +42,8 @@ Outcome convert(const std::vector<std::string>& args, const FileOps& ops = SYSTE
 // out and its exit status.
 Outcome shell(const std::string& command);
 bool installed(const char* tool);
+#define REQUIRE_TOOL(tool) \
+    if (!installed(tool)) GTEST_SKIP() << tool << " is not installed"
 
 struct BodyCopy {
     std::vector<Vertex> vertices;

@@ -42,6 +42,7 @@ std::string describe(const std::vector<BodyCopy>& bodies) {
 Bytes text_bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 const std::string FOUR_POINTS = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+const std::string FOUR_MORE_POINTS = "v 5 0 0\nv 6 0 0\nv 6 1 0\nv 5 1 0\n";
 const std::string PLY_XYZ = "property float x\nproperty float y\nproperty float z\n";
 
 // A binary STL file of triangles with the given attribute words; the header as given.
@@ -60,19 +61,24 @@ Bytes binary_stl(const std::string& header, const std::vector<uint16_t>& attribu
 
 // A binary little-endian PLY file: three vertices as doubles and faces of uint16
 // indices after a count of uint8.
-Bytes binary_ply(const std::vector<std::vector<int>>& faces) {
-    const std::string header = "ply\nformat binary_little_endian 1.0\nelement vertex 4\nproperty double x\n"
+// Four points of doubles and faces of 16-bit indices, in either byte order.
+Bytes binary_ply(const std::vector<std::vector<int>>& faces, bool big_endian = false) {
+    const std::string header = std::string("ply\nformat binary_") + (big_endian ? "big" : "little") +
+                               "_endian 1.0\nelement vertex 4\nproperty double x\n"
                                "property double y\nproperty double z\nelement face " + std::to_string(faces.size()) +
                                "\nproperty list uint8 uint16 vertex_indices\nend_header\n";
     Bytes b(header.begin(), header.end());
+    const auto add = [&](uint64_t bits, int size) {
+        for (int i = 0; i < size; ++i) b.push_back(static_cast<uint8_t>(bits >> (8 * (big_endian ? size - 1 - i : i))));
+    };
     for (const double v : {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0, 1.0, 0.0}) {
         uint64_t bits;
         std::memcpy(&bits, &v, 8);
-        for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+        add(bits, 8);
     }
     for (const std::vector<int>& face : faces) {
-        add_u8(b, static_cast<int>(face.size()));
-        for (int c : face) add_i16(b, c);
+        add(face.size(), 1);
+        for (int c : face) add(static_cast<uint64_t>(c), 2);
     }
     return b;
 }
@@ -84,9 +90,10 @@ struct ReadCase {
     std::string bodies;  // as describe() gives them
 };
 
-// Polygons of more than four corners become fans; objects, groups, solids and the
-// connected parts of each start bodies of their own with the vertices they use, in
-// the file's order; runs of a repeated corner count once.
+// Polygons of more than four corners become fans; objects, groups and solids (or the
+// whole file where it names none) start bodies of their own with the vertices they
+// use, in the file's order, corners on one point joined; runs of a repeated corner
+// count once.
 TEST_F(ConvertTest, OtherKindsOfFilesBecomeTheBodiesTheyDescribe) {
     const std::vector<ReadCase> cases = {
         {"a pentagon", "fan.obj", text_bytes(FOUR_POINTS + "v 0.5 2 0\nf 1 2 3 5 4\n"),
@@ -97,13 +104,20 @@ TEST_F(ConvertTest, OtherKindsOfFilesBecomeTheBodiesTheyDescribe) {
         {"objects and groups share a vertex", "groups.obj",
          text_bytes(FOUR_POINTS + "o first\nf 1 2 3\ng second\nf 1 3 4\n"), "v3[0,1,2:7] v3[0,1,2:7]"},
         {"parts joined only through another group", "joined.obj",
-         text_bytes(FOUR_POINTS + FOUR_POINTS + "g a\nf 1 2 5\ng b\nf 1 3 4\nf 5 6 7\n"),
-         "v3[0,1,2:7] v3[0,1,2:7] v3[0,1,2:7]"},
-        {"two parts of one object", "parts.obj", text_bytes(FOUR_POINTS + FOUR_POINTS + "f 1 2 3\nf 5 6 8 7\n"),
-         "v3[0,1,2:7] v4[0,1,3,2:7]"},
+         text_bytes(FOUR_POINTS + FOUR_MORE_POINTS + "g a\nf 1 2 5\ng b\nf 1 3 4\nf 5 6 7\n"),
+         "v3[0,1,2:7] v6[0,1,2:7 3,4,5:7]"},
+        {"two parts of one object", "parts.obj", text_bytes(FOUR_POINTS + FOUR_MORE_POINTS + "f 1 2 3\nf 5 6 8 7\n"),
+         "v7[0,1,2:7 3,4,6,5:7]"},
+        {"corners a millionth of the model's size apart", "close.obj",
+         text_bytes(FOUR_POINTS + "v 1.0000009 0 0\nv 1 0.9999991 0\nv 0 1.00001 0\nf 1 2 3\nf 1 6 4\nf 1 3 7\n"),
+         "v5[0,1,2:7 0,2,3:7 0,2,4:7]"},
+        {"a vertex for every corner", "corners.obj",
+         text_bytes(FOUR_POINTS + FOUR_POINTS + "f 1 2 3\nf 5 7 8\n"), "v4[0,1,2:7 0,2,3:7]"},
         {"only the vertices faces use", "unused.obj", text_bytes(FOUR_POINTS + "v 2 2 2\nf 4 2 5\n"), "v3[1,0,2:7]"},
         {"repeated corners", "repeats.obj", text_bytes(FOUR_POINTS + "f 1 2 2 3 1\nf 1 1 2\nf 1 2 1 3\n"),
          "v3[0,1,2:7]"},
+        {"lines continued with a backslash", "continued.obj",
+         text_bytes("v 0 0 \\\n0\nv 1 0 0\r\nv 0 1 0\nf 1 \\\r\n2 \\\n3\n"), "v3[0,1,2:7]"},
         {"CRLF, a byte order mark, comments and smoothing", "dos.obj",
          text_bytes("\xEF\xBB\xBF# made elsewhere\r\ns off\r\nv 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nf 1 2 3\r\n"),
          "v3[0,1,2:7]"},
@@ -113,7 +127,7 @@ TEST_F(ConvertTest, OtherKindsOfFilesBecomeTheBodiesTheyDescribe) {
                     "   vertex 0 1 0\n   vertex -1 0 0\n  endloop\n endfacet\nendsolid\n"),
          "v3[0,1,2:7] v3[0,1,2:7]"},
         {"a binary STL whose header begins with solid", "binary.stl", binary_stl("solid but binary", {0, 0}),
-         "v3[0,1,2:7] v3[0,1,2:7]"},
+         "v6[0,1,2:7 3,4,5:7]"},
         {"ASCII PLY with other properties and elements", "ascii.ply",
          text_bytes("ply\nformat ascii 1.0\ncomment made elsewhere\nelement vertex 5\n" + PLY_XYZ +
                     "property float nx\nproperty list uchar float extra\nelement edge 1\nproperty int a\n"
@@ -122,6 +136,7 @@ TEST_F(ConvertTest, OtherKindsOfFilesBecomeTheBodiesTheyDescribe) {
          "v5[0,1,2:7 0,2,3:7 0,3,4:7]"},
         {"binary PLY of doubles and 16-bit indices", "binary.ply", binary_ply({{0, 1, 2, 3}, {3, 2, 1}}),
          "v4[0,1,2,3:7 3,2,1:7]"},
+        {"big-endian binary PLY", "big.ply", binary_ply({{0, 1, 2, 3}, {3, 2, 1}}, true), "v4[0,1,2,3:7 3,2,1:7]"},
         {"an element without properties", "empty_element.ply",
          text_bytes("ply\nformat ascii 1.0\nelement nothing 4000000000\nelement vertex 3\n" + PLY_XYZ +
                     "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n"
@@ -158,7 +173,7 @@ TEST_F(ConvertTest, TheSummaryCountsWhatWasWrittenAndTheDroppedFaces) {
     EXPECT_EQ(run.out, "wrote out.3d: 1 body, 4 vertices, 2 faces; 2 degenerate faces dropped\n");
     write_bytes("scene.stl", binary_stl("two", {0, 0}));
     EXPECT_EQ(convert({"scene.stl", "scene.obj"}).out,
-              "wrote scene.obj and scene.mtl: 2 bodies, 6 vertices, 2 faces\n");
+              "wrote scene.obj and scene.mtl: 1 body, 6 vertices, 2 faces\n");
 }
 
 // ---- Colours in ---------------------------------------------------------------------------------
@@ -281,6 +296,7 @@ TEST_F(ConvertTest, BadInputIsNamedWhereItGoesWrongAndLeavesNothingBehind) {
         {"range.obj", text_bytes("v 1 2 1e39\n"), "range.obj:1: ", "number '1e39' out of range"},
         {"nan.obj", text_bytes("v 1 2 nan\n"), "nan.obj:1: ", "malformed number 'nan'"},
         {"beyond.obj", text_bytes(FOUR_POINTS + "f 1 2 5\n"), "beyond.obj:5: ", "vertex index 5 beyond the file's 4"},
+        {"joined.obj", text_bytes(FOUR_POINTS + "f 1 \\\n2 x\n"), "joined.obj:5: ", "malformed index 'x'"},
         {"before.obj", text_bytes(FOUR_POINTS + "f 1 2 -5\n"), "before.obj:5: ", "vertex index -5 reaches before"},
         {"zero.obj", text_bytes(FOUR_POINTS + "f 0 1 2\n"), "zero.obj:5: ", "vertex index 0"},
         // The extreme integers of each field: no negation, sum or product may overflow.
@@ -349,8 +365,8 @@ TEST_F(ConvertTest, BadInputIsNamedWhereItGoesWrongAndLeavesNothingBehind) {
         {"count.ply",
          text_bytes("ply\nformat ascii 1.0\nelement vertex 4000000000\n" + PLY_XYZ + "end_header\n0 0 0\n"),
          "count.ply: ", "announces 4000000000 entries of element 'vertex'"},
-        {"big.ply", text_bytes("ply\nformat binary_big_endian 1.0\n"), "big.ply:2: ",
-         "big-endian PLY files are not read"},
+        {"middle.ply", text_bytes("ply\nformat binary_middle_endian 1.0\n"), "middle.ply:2: ",
+         "unknown PLY format 'binary_middle_endian'"},
         {"kind.ply", text_bytes("solid s\n"), "kind.ply:1: ", "not a PLY file"},
         {"magic.3d", text_bytes("3E\1\0"), "magic.3d: byte 0: ", "not a scene file"},
         {"cut.3d", cut(scene, scene.size() - 1), "cut.3d: byte 53: ", "body 0 is cut off: its records need 46 bytes"},
@@ -481,7 +497,7 @@ TEST_F(ConvertTest, PartsArePackedIntoAtMostAHundredBodies) {
     EXPECT_EQ(over.status, CONVERT_BAD_INPUT);
     EXPECT_EQ(over.err,
               "kestrovarinda-convert: over.ply: the mesh needs 101 bodies of at most 5416 vertices and 6500 faces, "
-              "and a scene holds 100\n");
+              "and a scene holds 100: 1% too many (--simplify reduces the mesh to fit)\n");
     EXPECT_FALSE(fs::exists("over.3d"));
 }
 
@@ -504,7 +520,7 @@ TEST_F(ConvertTest, PackedPartsReadBackAsTheSameBodies) {
         text += "o p" + std::to_string(i) + "\nf " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " +
                 std::to_string(3 * i + 3) + "\n";
     }
-    write_text("parts.obj", text + "f 1 302 303\n");
+    write_text("parts.obj", text + "o p100\nf 1 302 303\n");
     ASSERT_EQ(convert({"parts.obj", "once.obj"}).status, CONVERT_OK);
     const Outcome again = convert({"once.obj", "twice.obj"});
     ASSERT_EQ(again.status, CONVERT_OK);

@@ -18,9 +18,6 @@
 
 namespace {
 
-#define REQUIRE_TOOL(tool) \
-    if (!installed(tool)) GTEST_SKIP() << tool << " is not installed"
-
 // The lines of assimp's log that report a problem. Its post-processing asks for tangents,
 // which need texture coordinates that no file of the program has: that one is assimp's
 // own and is passed over.
@@ -73,7 +70,10 @@ TEST_F(ConvertTest, AssimpReadsEveryExportWithoutComplaint) {
         EXPECT_EQ(assimp_complaints(file), std::vector<std::string>{});
         // Without post-processing assimp shows the faces as the file has them.
         const Outcome raw = shell(std::string("assimp info ") + file + " --raw");
-        EXPECT_EQ(reported(raw.out, "\nFaces"), std::string(file) == "scene.stl" ? 1064 : 554) << raw.out;
+        // The STL is closed: the sphere's south pole gains a fan of 16 triangles, and
+        // the band at its north pole, welded onto one point there, is written as 16
+        // triangles where 8 of its quads had two.
+        EXPECT_EQ(reported(raw.out, "\nFaces"), std::string(file) == "scene.stl" ? 1072 : 554) << raw.out;
     }
     const Outcome obj = shell("assimp info scene.obj --raw");
     for (int b = 0; b < 5; ++b) EXPECT_TRUE(contains(obj.out, "body_" + std::to_string(b) + " (mesh")) << b;
@@ -100,7 +100,7 @@ TEST_F(ConvertTest, AdmeshFindsTheClosedBodiesClosedAndFacingOut) {
 
     body_table_clear();
     save_primitives("all.3d");
-    ASSERT_EQ(convert({"all.3d", "all.stl"}).status, CONVERT_OK);
+    ASSERT_EQ(convert({"--as-drawn", "all.3d", "all.stl"}).status, CONVERT_OK);
     const Outcome all = shell("admesh --exact --normal-directions all.stl");
     EXPECT_EQ(reported(all.out, "Number of parts"), 5) << all.out;
     EXPECT_EQ(reported(all.out, "Facets with 1 disconnected edge"), 16) << all.out;
@@ -144,7 +144,9 @@ TEST_F(ConvertTest, FilesTheToolsWriteComeBackIntoTheProgram) {
     };
     const std::vector<BodyCopy> original = save_primitives("scene.3d");
     const std::map<int, double> want = area_by_color(original);
-    for (const char* file : {"scene.obj", "scene.stl", "scene.ply"}) ASSERT_EQ(convert({"scene.3d", file}).status, 0);
+    for (const char* file : {"scene.obj", "scene.stl", "scene.ply"}) {
+        ASSERT_EQ(convert({"--as-drawn", "scene.3d", file}).status, 0);
+    }
     for (const ToolFile& c : cases) {
         SCOPED_TRACE(c.command);
         if (!installed(c.tool)) {
@@ -153,7 +155,7 @@ TEST_F(ConvertTest, FilesTheToolsWriteComeBackIntoTheProgram) {
         }
         const Outcome made = shell(c.command);
         ASSERT_EQ(made.status, 0) << made.out;
-        const Outcome run = convert({c.file, "back.3d"});
+        const Outcome run = convert({"--keep-size", c.file, "back.3d"});
         ASSERT_EQ(run.status, CONVERT_OK) << run.err;
         const std::map<int, double> got = area_by_color(load_alone("back.3d"));
         EXPECT_NEAR(got.at(-1), want.at(-1), 1e-4 * want.at(-1));
@@ -184,7 +186,9 @@ TEST_F(ConvertTest, ASphereAssimpWroteRendersAsTheOriginal) {
     ASSERT_EQ(save_scene("sphere.3d"), SAVE_OK);
     ASSERT_EQ(convert({"sphere.3d", "sphere.obj"}).status, CONVERT_OK);
     ASSERT_EQ(shell("assimp export sphere.obj by_assimp.ply").status, 0);
-    ASSERT_EQ(convert({"by_assimp.ply", "by_assimp.3d"}).status, CONVERT_OK);
+    // assimp keeps the OBJ's y-up coordinates in its PLY file, and the sphere lies
+    // partly outside the start-up view, as the program can have it.
+    ASSERT_EQ(convert({"--up", "y", "--keep-size", "by_assimp.ply", "by_assimp.3d"}).status, CONVERT_OK);
     const std::vector<uint8_t> original = picture_of_loaded("sphere.3d");
     const std::vector<uint8_t> through_assimp = picture_of_loaded("by_assimp.3d");
     const std::vector<uint8_t> empty = picture_of_loaded("empty.3d");

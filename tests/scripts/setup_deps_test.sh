@@ -26,13 +26,13 @@ chmod +x "$work/bin"/*
 # asked ARGUMENTS...: the packages setup-deps.sh installs when called so.
 asked() {
   : >"$work/apt.log"
-  PATH="$work/bin:$PATH" KV_APT_LOG="$work/apt.log" bash "$source_dir/scripts/setup-deps.sh" "$@" \
+  PATH="$work/bin:$PATH" KV_APT_LOG="$work/apt.log" KV_NO_NPM=1 bash "$source_dir/scripts/setup-deps.sh" "$@" \
     >/dev/null || fail "setup-deps.sh $* failed"
   tr ' ' '\n' <"$work/apt.log" | grep -v '^-' | grep -v '^install$'
 }
 
 build=$(asked)
-for package in g++ cmake libsdl2-dev libgif-dev console-setup-linux hershey-fonts-data; do
+for package in g++ cmake libsdl2-dev libgif-dev libassimp-dev libmeshoptimizer-dev console-setup-linux hershey-fonts-data; do
   grep -qx "$package" <<<"$build" || fail "the build packages leave out $package"
 done
 for package in googletest libgtest-dev libbenchmark-dev clang xvfb assimp-utils admesh lintian; do
