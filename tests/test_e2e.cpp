@@ -272,6 +272,27 @@ std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Scripts, E2e, ::testing::ValuesIn(script_names()), test_name);
 
+// tests/backends/every_primitive.keys walks the primitives and the modes in one run, for
+// the backends to be held against the player; its pictures are the single scripts'.
+TEST(E2eScripts, TheWalkOfEveryPrimitiveDrawsTheSingleScriptsPictures) {
+    if (updating()) GTEST_SKIP() << "the expected pictures are being written";
+    fs::create_directories(output_dir);
+    ScratchFolder scratch;
+    PlayOptions options;
+    options.from_file = true;
+    options.keys_file = (scripts_dir.parent_path() / "backends" / "every_primitive.keys").string();
+    ASSERT_EQ(play_run(options), 0);
+    const Strings written = png_files(scratch.path);
+    EXPECT_EQ(written.size(), 30u);
+    for (const std::string& picture : written) {
+        Picture expected, actual;
+        ASSERT_TRUE(load_picture(expected_dir / picture, expected)) << picture << " is no single script's picture";
+        ASSERT_TRUE(load_picture(scratch.path / picture, actual));
+        const std::string message = compare(picture, expected, actual);
+        EXPECT_TRUE(message.empty()) << message;
+    }
+}
+
 TEST(E2eScripts, FolderHoldsScripts) {
     EXPECT_FALSE(script_names().empty()) << "no *.keys scripts in " << scripts_dir.string();
 }

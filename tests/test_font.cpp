@@ -1,6 +1,7 @@
 // Tests of the two fonts: their metrics, what they draw, and clipping at the edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -276,18 +277,69 @@ TEST(FontShapes, SeparateMarksOfTheDesignStaySeparate) {
 
 TEST(FontShapes, EveryPrintableCharacterIsToldApart) {
     // Any two printable characters differ in their pixels, so ! differs from l and |,
-    // : from ; and i, a comma from a full stop, 0 from O. The one exception is I and l,
-    // which the simplex Roman design draws as the same single upright.
+    // : from ; and i, a comma from a full stop, 0 from O, I from l.
     std::vector<Glyph> glyphs;
     for (int c = 32; c <= 126; ++c) glyphs.push_back(stroked_glyph(static_cast<char>(c)));
     for (size_t i = 0; i < glyphs.size(); ++i) {
         for (size_t j = i + 1; j < glyphs.size(); ++j) {
             const char a = static_cast<char>(32 + i), b = static_cast<char>(32 + j);
-            if (a == 'I' && b == 'l') continue;
             EXPECT_NE(glyphs[i], glyphs[j]) << "'" << a << "' and '" << b << "'";
         }
     }
-    EXPECT_EQ(stroked_glyph('I'), stroked_glyph('l'));
+}
+
+namespace {
+
+// The pixels in which two glyphs differ, the narrower one taken as blank beyond its
+// advance.
+int differing_pixels(const Glyph& a, const Glyph& b) {
+    int count = 0;
+    const size_t width = std::max(a[0].size(), b[0].size());
+    for (size_t y = 0; y < a.size(); ++y) {
+        for (size_t x = 0; x < width; ++x) {
+            const char pa = x < a[y].size() ? a[y][x] : '.', pb = x < b[y].size() ? b[y][x] : '.';
+            count += pa != pb;
+        }
+    }
+    return count;
+}
+
+int ink_in_rows(const Glyph& glyph, size_t first, size_t last) {
+    int count = 0;
+    for (size_t y = first; y <= last; ++y) count += static_cast<int>(std::count(glyph[y].begin(), glyph[y].end(), '#'));
+    return count;
+}
+
+}  // namespace
+
+TEST(FontShapes, CharactersThatAreEasilyConfusedDifferInMoreThanAPixel) {
+    // At 8 pixels a single pixel is easily missed: the characters a reader mixes up
+    // first differ in two pixels or more.
+    const std::vector<std::string> groups = {"ao", "ec", "nh", "0O", "1lI|!", "MNW", "HN", ",.", ":;", "uv", "gqy"};
+    for (const std::string& group : groups) {
+        for (size_t i = 0; i < group.size(); ++i) {
+            for (size_t j = i + 1; j < group.size(); ++j) {
+                EXPECT_GE(differing_pixels(stroked_glyph(group[i]), stroked_glyph(group[j])), 2)
+                    << "'" << group[i] << "' and '" << group[j] << "'";
+            }
+        }
+    }
+}
+
+TEST(FontShapes, PunctuationIsLargeEnoughToSee) {
+    // A full stop and the dots of a colon are two pixels each; a comma and the tail of
+    // a semicolon reach below the baseline and turn to the left.
+    const Glyph stop = stroked_glyph('.'), colon = stroked_glyph(':');
+    EXPECT_EQ(ink_in_rows(stop, 0, 9), 2);
+    EXPECT_EQ(ink_in_rows(colon, 0, 4), 2);
+    EXPECT_EQ(ink_in_rows(colon, 5, 9), 2);
+    for (const char c : {',', ';'}) {
+        SCOPED_TRACE(std::string(1, c));
+        const Glyph tail = stroked_glyph(c);
+        EXPECT_GT(ink_in_rows(tail, 8, 9), 0) << "below the baseline";
+        EXPECT_EQ(tail[8].find('#'), 0u) << "the tail's foot is its leftmost pixel";
+        EXPECT_GT(tail[7].find('#'), 0u);
+    }
 }
 
 TEST(FontShapes, ThirtyOfTheWidestTypedCharacterFitTheEntryField) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +11,7 @@
 #include "platform/heap.h"
 #include "scene/body_store.h"
 #include "scene/generators.h"
+#include "scene/random_draw.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -97,17 +97,22 @@ std::vector<int> colors_of(const Body& body) {
 
 float distance(const Vertex& a, const Vertex& b) { return static_cast<float>(length(difference(a, b))); }
 
-// The first three values rand() gives after srand(seed).
+// The three values random_draw() gives after the first skip draws of the sequence; the
+// sequence is left where they start.
 struct Draws {
     int first, second, third;
 };
 
-Draws draws_after(unsigned seed) {
-    std::srand(seed);
-    const int first = std::rand();
-    const int second = std::rand();
-    const int third = std::rand();
-    std::srand(seed);
+Draws draws_after(int skip) {
+    const auto skip_draws = [skip] {
+        random_reset();
+        for (int i = 0; i < skip; ++i) random_draw();
+    };
+    skip_draws();
+    const int first = random_draw();
+    const int second = random_draw();
+    const int third = random_draw();
+    skip_draws();
     return Draws{first, second, third};
 }
 
@@ -252,16 +257,16 @@ TEST_F(Generators, TheSphereTakesItsTwoColoursFromTheFirstTwoDraws) {
     // The colour at ring j, segment k: a checkerboard of a and a XOR b for an even
     // number of segments, stripes along the meridians for an odd one.
     struct Case {
-        unsigned seed;
+        int skip;
         int16_t bands, segments;
     };
-    for (const Case& c : {Case{1, 15, 16}, Case{2, 4, 7}, Case{3, 2, 3}}) {
-        SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", " << c.segments << " segments");
-        const Draws d = draws_after(c.seed);
+    for (const Case& c : {Case{0, 15, 16}, Case{3, 4, 7}, Case{7, 2, 3}}) {
+        SCOPED_TRACE(testing::Message() << "after " << c.skip << " draws, " << c.segments << " segments");
+        const Draws d = draws_after(c.skip);
         const int a = d.first % 16, b = d.second % 16;
         ASSERT_NE(b, 0) << "pick a seed whose second colour differs";
         Body sphere = make_sphere(Vertex{0, 0, 0}, 1, c.bands, c.segments);
-        EXPECT_EQ(std::rand(), d.third);
+        EXPECT_EQ(random_draw(), d.third);
         const int n = c.segments;
         for (int32_t f = 0; f < sphere.face_count; ++f) {
             const int j = f / n, k = f % n;
@@ -270,6 +275,44 @@ TEST_F(Generators, TheSphereTakesItsTwoColoursFromTheFirstTwoDraws) {
         }
         body_free(sphere);
     }
+}
+
+TEST_F(Generators, TheSequenceIsTheSameOnEveryPlatformAndStartsAgainWithTheProgram) {
+    // Worked by hand from state 1, state = state x 22695477 + 1 mod 2^32, bits 16..30.
+    const std::vector<int> first = {346, 130, 10982, 1090, 11656, 7117, 17595, 6415, 22948, 31126};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "at start" : "after reset_program_state");
+        std::vector<int> drawn;
+        for (size_t i = 0; i < first.size(); ++i) drawn.push_back(random_draw());
+        EXPECT_EQ(drawn, first);
+        int last = 0;
+        for (int i = 10; i < 1000; ++i) {
+            last = random_draw();
+            ASSERT_GE(last, 0);
+            ASSERT_LE(last, RANDOM_DRAW_MAX);
+        }
+        EXPECT_EQ(last, 2873) << "the 1000th draw";
+        start(HEAP_DEFAULT_BUDGET);
+    }
+}
+
+TEST_F(Generators, TheFirstSixSpheresOfARunGetTheirColoursInOrder) {
+    // (a, b) of each sphere: its first face is a, its second a XOR b.
+    const int expected[6][2] = {{10, 2}, {6, 2}, {8, 13}, {11, 15}, {4, 6}, {12, 14}};
+    for (const auto& colors : expected) {
+        Body sphere = make_sphere(Vertex{0, 0, 0}, 1, 15, 16);
+        ASSERT_EQ(sphere.face_count, 240);
+        EXPECT_EQ(sphere.faces[0].color, colors[0]);
+        EXPECT_EQ(sphere.faces[1].color, colors[0] ^ colors[1]);
+        body_free(sphere);
+    }
+    // A seventh that cannot be made still takes its (3, 15), so the eighth is (12, 0).
+    make_sphere(Vertex{0, 0, 0}, 1, 73, 74);
+    expect_one_message(too_large_picture);
+    Body sphere = make_sphere(Vertex{0, 0, 0}, 1, 15, 16);
+    EXPECT_EQ(sphere.faces[0].color, 12);
+    EXPECT_EQ(sphere.faces[1].color, 12);
+    body_free(sphere);
 }
 
 // ---- Torus and cylinder ---------------------------------------------------------------------
@@ -386,13 +429,13 @@ TEST_F(Generators, TheSphereDrawsItsColoursEvenWhenItCannotBeMade) {
     // Too large, and (with a heap one byte short of the vertices) out of memory.
     const Draws d = draws_after(5);
     make_sphere(Vertex{0, 0, 0}, 1, 73, 74);
-    EXPECT_EQ(std::rand(), d.third);
+    EXPECT_EQ(random_draw(), d.third);
     expect_one_message(too_large_picture);
 
     start(72 * 74 * 12 + 74 * 12 - 1);
     const Draws again = draws_after(6);
     Body body = make_sphere(Vertex{0, 0, 0}, 1, 72, 74);
-    EXPECT_EQ(std::rand(), again.third);
+    EXPECT_EQ(random_draw(), again.third);
     EXPECT_EQ(body.vertex_count, 0);
     EXPECT_EQ(body.face_count, 0);
     expect_one_message(no_memory_picture);
@@ -404,7 +447,7 @@ TEST_F(Generators, ASegmentCountBelowOneIsABrokenInvariant) {
     const Vertex o{0, 0, 0};
     const Draws d = draws_after(9);
     EXPECT_THROW(make_sphere(o, 1, -5, -3), std::logic_error);
-    EXPECT_EQ(std::rand(), d.third);
+    EXPECT_EQ(random_draw(), d.third);
     EXPECT_THROW(make_sphere(o, 1, 15, 0), std::logic_error);
     EXPECT_THROW(make_torus(o, 2, 1, -8, -32), std::logic_error);
     EXPECT_THROW(make_cylinder(o, 1, 1, 0), std::logic_error);

@@ -240,8 +240,9 @@ TEST_F(SetupAbout, OtherItemsDoNothing) {
 }
 
 TEST_F(SetupAbout, HelpLinesAreTheCursorKeys) {
+    // Seven blanks after the first line keep it the widest in the small font.
     const char* const expected[HELP_LINE_COUNT] = {
-        "Cursor manipulation:      ",
+        "Cursor manipulation:       ",
         " ",
         "   Arrows  - x,y direction",
         "   'a','z'  - z direction",
@@ -453,16 +454,21 @@ TEST(SetupMenus, EveryRunStartsWithTheFullFrameAndTheFirstStep) {
     }
 }
 
-TEST_F(SetupAbout, EveryLineOfHelpAndAboutStaysInsideItsBox) {
-    // text_box takes its width from the first line and leaves 15 pixels on each side.
-    // In the small font a later line may come out a few pixels wider than the first
-    // (fewer blanks, wider letters); it must still end well inside the frame.
+TEST_F(SetupAbout, TheFirstLineOfHelpAndAboutIsTheWidest) {
+    // text_box takes its width from the first line alone, so in the small font no later
+    // line may reach further than the first (fewer blanks, wider letters); blanks at
+    // the end of a later line draw nothing.
+    const auto inked_width = [](const char* line) {
+        std::string text = line;
+        text.erase(text.find_last_not_of(' ') + 1);
+        return gfx_text_width(text.c_str());
+    };
     about_box();
     gfx_text_style(FONT_STROKED, 0);
     const int about_width = gfx_text_width(ui_state.about_lines[0]);
     for (int i = 1; i < ABOUT_LINE_COUNT; ++i)
-        EXPECT_LE(gfx_text_width(ui_state.about_lines[i]), about_width + 10) << "About line " << i + 1;
+        EXPECT_LE(inked_width(ui_state.about_lines[i]), about_width) << "About line " << i + 1;
     const int help_width = gfx_text_width(help_lines[0]);
     for (int i = 1; i < HELP_LINE_COUNT; ++i)
-        EXPECT_LE(gfx_text_width(help_lines[i]), help_width + 10) << "Help line " << i + 1;
+        EXPECT_LE(inked_width(help_lines[i]), help_width) << "Help line " << i + 1;
 }

@@ -2,10 +2,10 @@
 #include "scene/generators.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
+#include "scene/random_draw.h"
 #include "scene/vector.h"
 
 namespace {
@@ -163,8 +163,8 @@ Body make_tetrahedron(const Vertex& location, float size) {
 
 Body make_sphere(const Vertex& centre, float radius, int16_t bands, int16_t segments) {
     // The colours are drawn first, whatever happens next.
-    const auto a = static_cast<uint8_t>(std::rand() % 16);
-    const auto b = static_cast<uint8_t>(std::rand() % 16);
+    const auto a = static_cast<uint8_t>(random_draw() % 16);
+    const auto b = static_cast<uint8_t>(random_draw() % 16);
     require_segments(bands >= 1 && segments >= 1, "make_sphere");
     const int32_t m = bands, n = segments;
     Body body;

@@ -16,8 +16,8 @@ Body make_cube(const Vertex& location, float size);
 Body make_tetrahedron(const Vertex& location, float size);
 // A latitude-longitude sphere of bands + 1 rings of segments vertices from the south
 // pole (-z) to the north pole: segments x (bands + 1) vertices, segments x bands
-// faces in two random colours. It takes its two colours from rand() before anything
-// else, even when the body cannot be made. The Object menu passes bands >= 2 and
+// faces in two random colours. It takes its two colours from random_draw() before
+// anything else, even when the body cannot be made. The Object menu passes bands >= 2 and
 // segments >= 3.
 Body make_sphere(const Vertex& centre, float radius, int16_t bands, int16_t segments);
 // A torus around the z axis through centre: tube_segments x torus_segments vertices

@@ -3,9 +3,11 @@
 
 #include <cstring>
 
-// The first line is the widest and sets the width of the box.
+// The first line is the widest and sets the width of the box: its trailing blanks make
+// it so in the small font, where the third line's letters come out a pixel wider than
+// the first's with six blanks.
 const char* const help_lines[HELP_LINE_COUNT] = {
-    "Cursor manipulation:      ",
+    "Cursor manipulation:       ",
     " ",
     "   Arrows  - x,y direction",
     "   'a','z'  - z direction",

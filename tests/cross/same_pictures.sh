@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The player of a cross build draws, byte for byte, the PNG and GIF files that the
 # player of the build machine draws from the same key scripts: the start-up screen,
-# every render mode, and Movie Maker frames.
+# every primitive (the sphere with its colours) in every render mode, and Movie Maker
+# frames.
 #
 # Usage: same_pictures.sh HOST_PLAYER TARGET_PLAYER SOURCE_DIR
 # TARGET_PLAYER is a command this machine can run (the emulator's script). Exit status
@@ -30,6 +31,7 @@ play() {
 
 play startup "$source/docs/startup.keys" --final startup.png
 play modes "$source/docs/render_modes.keys"
+play primitives "$source/tests/backends/every_primitive.keys"
 play movie "$source/tests/cross/movie_frames.keys" --gif movie.gif
 play turntable "$source/docs/turntable.keys" --gif turntable.gif
 
@@ -40,5 +42,5 @@ while IFS= read -r file; do
   count=$((count + 1))
 done < <(find "$work/host" -type f | sort)
 [ "$(find "$work/target" -type f | wc -l)" -eq "$count" ] || fail "the players wrote different sets of files"
-[ "$count" -ge 14 ] || fail "only $count files were written"
+[ "$count" -ge 44 ] || fail "only $count files were written"
 echo "same_pictures: $count files are the same"

@@ -30,9 +30,10 @@ from png_indexed import PALETTE, read_indexed  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 E2E = os.path.join(ROOT, 'tests', 'e2e')
+# Every primitive in every mode in one page load, spheres included.
 SCRIPTS = [os.path.join(E2E, name) for name in (
-    'startup.keys', 'menus_walk.keys', 'dialogs.keys', 'render_torus.keys', 'render_cube.keys',
-    'setup_colors.keys')] + [os.path.join(HERE, 'movie_maker.keys')]
+    'startup.keys', 'menus_walk.keys', 'dialogs.keys', 'setup_colors.keys')] + [
+    os.path.join(ROOT, 'tests', 'backends', 'every_primitive.keys'), os.path.join(HERE, 'movie_maker.keys')]
 PAGE_FILES = {'/', '/index.html', '/kestrovarinda.js', '/kestrovarinda.wasm'}
 KEY_NAMES = {
     'Enter': Keys.ENTER, 'Esc': Keys.ESCAPE, 'Up': Keys.ARROW_UP, 'Down': Keys.ARROW_DOWN,

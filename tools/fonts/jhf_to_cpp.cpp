@@ -1,5 +1,6 @@
 // Build tool: turns a Hershey font in James Hurt's .jhf format into the small font's
-// bitmap table, each glyph put on pixels once here (see glyph_raster.h).
+// bitmap table, each glyph put on pixels once here (see glyph_raster.h), or set by hand
+// where the rasterised glyph does not read at its size (see hand_set_glyphs.h).
 //
 // Usage: jhf_to_cpp FONT.jhf OUTPUT.cpp
 //
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "glyph_raster.h"
+#include "hand_set_glyphs.h"
 #include "hershey_glyph.h"
 #include "platform/font_data.h"
 #include "tool_support.h"
@@ -154,7 +156,10 @@ std::string table_source(const std::vector<Glyph>& glyphs, const std::string& so
         << "const StrokedGlyph font_stroked_glyphs[STROKED_GLYPH_COUNT] = {\n";
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const int code = FIRST_CHAR + static_cast<int>(i);
-        const RasterGlyph raster = rasterise_glyph(code, glyphs[i]);
+        // Every glyph is rasterised, so that the font file is checked whole, and the
+        // hand-set ones then take the place of theirs.
+        RasterGlyph raster = rasterise_glyph(code, glyphs[i]);
+        hand_set_glyph(code, raster);
         out << "    {" << raster.advance << ", {";
         for (int row = 0; row < STROKED_ROWS; ++row) out << (row ? ", " : "") << hex_byte(raster.rows[row]);
         out << "}},  // " << char_comment(code) << "\n";
