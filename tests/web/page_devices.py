@@ -24,6 +24,7 @@ PHONE_MAKE = ('Right Enter Enter Enter Right*12 Enter Enter Enter @shot sphere.p
               'Right Right Down Enter Esc @shot wireframe.png '
               'Left Left Left Enter Down Enter "phone.3d" Enter\n')
 PHONE_LOAD = 'Enter Enter "phone.3d" Enter\n'
+EXAMPLE_LOAD = 'Enter Enter "torus-and-sphere.3d" Enter\n'
 
 
 def emulate(page, size, touch):
@@ -207,6 +208,7 @@ def offline_test(page, site, work, ctx):
         page.driver.get(url + '?step')
         page.wait(lambda: page.js('return !!(Module.kv && Module.kv.running)'), 'start-up')
         page.wait(lambda: page.js('return !!navigator.serviceWorker.controller'), 'the service worker', timeout=30)
+        first_visit_test(page, site, work, ctx)
         page.idle()
         page.type([k for _, keys in ctx.steps(ctx.CUBE_AND_SAVE) for k in keys])
         page.idle()
@@ -239,6 +241,23 @@ def offline_test(page, site, work, ctx):
             ctx.failures.append('the next visit after a new build still shows the old page')
     finally:
         stop(server)
+
+
+def first_visit_test(page, site, work, ctx):
+    """On the first visit the page shows its one-line hint, and the folder holds the
+    example scene, which File, Load finds."""
+    if page.js('return document.getElementById("hint").hidden'):
+        ctx.failures.append('the first visit shows no hint')
+    folder = os.path.join(work, 'example')
+    os.makedirs(folder)
+    example = os.path.join(site, 'torus-and-sphere.3d')
+    with open(os.path.join(folder, 'example.keys'), 'w') as f:
+        f.write(EXAMPLE_LOAD)
+    ctx.play(os.path.join(folder, 'example.keys'), folder, [example])
+    page.idle()
+    page.type([k for _, keys in ctx.steps(EXAMPLE_LOAD) for k in keys])
+    ctx.compare(page.canvas(), os.path.join(folder, 'final.png'), 'the example scene loaded')
+    page.type([Keys.ESCAPE])
 
 
 def run(page, site, work, output, ctx):

@@ -351,7 +351,7 @@ def open_scene_tests(page, work):
 
 def screenshot_and_exit_tests(page):
     """F12 hands over the screen as the PNG the window writes; File, Exit ends the
-    program with status 0, and the page says so. The program waits in a message box."""
+    program with status 0, and the page says so. The program waits in a message box over the menu bar."""
     page.js('Module.kv.lastDownload = null')
     page.type([Keys.F12])
     page.wait(lambda: page.js('return Module.kv.lastDownload !== null'), 'the screenshot')
@@ -360,7 +360,7 @@ def screenshot_and_exit_tests(page):
         failures.append('the screenshot is called ' + shot[0])
     if read_indexed(bytes(shot[1]))[2] != page.canvas():
         failures.append('the screenshot is not the canvas')
-    page.type([' ', Keys.ARROW_UP, Keys.ENTER])
+    page.type([' ', Keys.ENTER, Keys.ARROW_UP, Keys.ENTER])
     page.wait(lambda: not page.js('return Module.kv.running'), 'the end of the program')
     if page.js('return Module.kv.exitCode') != 0:
         failures.append('File, Exit ended the program with %s' % page.js('return Module.kv.exitCode'))

@@ -33,7 +33,8 @@ Module.kv = (function () {
   var VISITED = 'kestrovarinda-visited', KEYS_SHOWN = 'kestrovarinda-keys';
   var EXAMPLES = ['torus-and-sphere.3d'];
 
-  function say(text) { note.textContent = text; }
+  // One line on the page, the whole of it on hovering.
+  function say(text) { note.textContent = note.title = text; }
 
   // The browser's storage may be refused (a private window); the page works without it.
   function remembered(name) { try { return localStorage.getItem(name); } catch (e) { return null; } }
