@@ -2,6 +2,7 @@
 screen driving the program through the on-screen keys alone, the page at five viewport
 sizes, several files dropped at once, and the page after its first visit with the
 server gone and then serving a new build."""
+import json
 import os
 import shutil
 import socket
@@ -27,12 +28,14 @@ PHONE_LOAD = 'Enter Enter "phone.3d" Enter\n'
 EXAMPLE_LOAD = 'Enter Enter "torus-and-sphere.3d" Enter\n'
 
 
-def emulate(page, size, touch):
+def emulate(page, size, touch, ratio=None):
     """The viewport of a phone or tablet held as size says (touch), or a desktop's."""
     width, height = size
     angle = 90 if width > height else 0
+    if ratio is None:
+        ratio = 3 if touch and width < 900 else 1
     page.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
-        'width': width, 'height': height, 'deviceScaleFactor': 3 if touch and width < 900 else 1,
+        'width': width, 'height': height, 'deviceScaleFactor': ratio,
         'mobile': touch, 'screenOrientation': {'type': 'landscapePrimary' if angle else 'portraitPrimary',
                                                'angle': angle}})
     page.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': touch, 'maxTouchPoints': 5})
@@ -260,9 +263,43 @@ def first_visit_test(page, site, work, ctx):
     page.type([Keys.ESCAPE])
 
 
+LIGHTHOUSE = os.path.join(ctx_root(), '.npm-tools', 'node_modules', 'lighthouse', 'cli', 'index.js')
+
+
+def lighthouse_test(site, work, ctx):
+    """Lighthouse's Accessibility and Best Practices scores on a phone's settings and a
+    desktop's, at least 95 each; skipped, saying so, without Lighthouse."""
+    if not os.path.exists(LIGHTHOUSE):
+        print('page tests: Lighthouse is not installed (scripts/setup-lighthouse.sh); its scores are skipped')
+        return
+    flags = '--headless=new --disable-gpu' + (' --no-sandbox' if os.geteuid() == 0 else '')
+    port = ctx.free_port()
+    server = serve(site, port)
+    try:
+        for preset in ('phone', 'desktop'):
+            report = os.path.join(work, 'lighthouse-%s.json' % preset)
+            subprocess.run(['node', LIGHTHOUSE, 'http://127.0.0.1:%d/index.html' % port, '--quiet',
+                            '--only-categories=accessibility,best-practices', '--output=json',
+                            '--output-path=' + report, '--chrome-flags=' + flags] +
+                           (['--preset=desktop'] if preset == 'desktop' else []),
+                           env=dict(os.environ, CHROME_PATH='/usr/bin/chromium'), check=True, timeout=180)
+            with open(report) as f:
+                found = json.load(f)
+            scores = {key: round(100 * (c['score'] or 0)) for key, c in found['categories'].items()}
+            print('Lighthouse, %s: Accessibility %d, Best Practices %d' % (
+                preset, scores['accessibility'], scores['best-practices']))
+            for key, score in scores.items():
+                if score < 95:
+                    failed = [a['title'] for a in found['audits'].values() if a.get('score') == 0]
+                    ctx.failures.append('Lighthouse %s %s is %d: %s' % (preset, key, score, '; '.join(failed)))
+    finally:
+        stop(server)
+
+
 def run(page, site, work, output, ctx):
     phone_test(page, work, ctx)
     viewport_tests(page, ctx, output)
     emulate(page, (1400, 1000), False)
     many_files_test(page, work, ctx)
     offline_test(page, site, work, ctx)
+    lighthouse_test(site, work, ctx)
