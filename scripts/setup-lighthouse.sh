@@ -19,7 +19,7 @@ if ! command -v npm >/dev/null; then
   exit 0
 fi
 mkdir -p "$dir"
-if ! timeout 600 npm install --silent --no-audit --no-fund --prefix "$dir" "lighthouse@$version" >/dev/null; then
+if ! timeout 600 npm install --silent --no-audit --no-fund --save-exact --prefix "$dir" "lighthouse@$version" >/dev/null; then
   echo "setup-lighthouse: npm could not install lighthouse; the page's Lighthouse scores will be skipped" >&2
 fi
 exit 0

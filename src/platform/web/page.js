@@ -33,6 +33,9 @@ Module.kv = (function () {
   var VISITED = 'kestrovarinda-visited', KEYS_SHOWN = 'kestrovarinda-keys';
   var EXAMPLES = ['torus-and-sphere.3d'];
 
+  // What a failed file operation says: emscripten's errors carry an errno name.
+  function why(error) { return (error && (error.code || error.message)) || String(error); }
+
   // One line on the page, the whole of it on hovering.
   function say(text) { note.textContent = note.title = text; }
 
@@ -198,7 +201,7 @@ Module.kv = (function () {
       FS.writeFile(KV_FOLDER + '/' + chosen.name, bytes);
       return chosen.name;
     } catch (error) {
-      refused.push(file.name + ' could not be copied in (' + (error.code || error.message || error) + ').');
+      refused.push(file.name + ' could not be copied in (' + why(error) + ').');
       return null;
     }
   }
@@ -327,7 +330,11 @@ Module.kv = (function () {
     picker.addEventListener('change', function () { openScenes(picker.files); picker.value = ''; });
     document.getElementById('download').addEventListener('click', function () {
       var name = document.getElementById('files').value;
-      if (name) offer(name, FS.readFile(KV_FOLDER + '/' + name), 'application/octet-stream');
+      try {
+        if (name) offer(name, FS.readFile(KV_FOLDER + '/' + name), 'application/octet-stream');
+      } catch (error) {
+        say(name + ' could not be read (' + why(error) + ').');
+      }
       canvas.focus();
     });
     document.getElementById('shot').addEventListener('click', function () {
