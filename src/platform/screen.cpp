@@ -6,6 +6,7 @@
 
 #include "platform/face_spans.h"
 #include "platform/font.h"
+#include "svg/display_list.h"
 
 ScreenState screen;
 
@@ -27,6 +28,7 @@ void screen_reset() {
     screen.write_mode = WRITE_COPY;
     screen.font = FONT_BITMAP;
     face_spans_reset();
+    display_list_reset();
 }
 
 int screen_max_x() { return SCREEN_WIDTH - 1; }
@@ -36,6 +38,7 @@ uint8_t screen_get_pixel(int x, int y) { return on_screen(x, y) ? screen.pixels[
 
 void screen_clear() {
     screen_changed();
+    display_list_reset();
     std::memset(screen.pixels, 0, sizeof screen.pixels);
 }
 
