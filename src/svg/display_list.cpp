@@ -9,7 +9,7 @@
 
 namespace {
 
-// A rectangle saved by the program and not yet put back: ops older than it must stay.
+// A rectangle saved by the program and not yet put back: the older ops inside it must stay.
 struct LiveSave {
     const void* buffer;
     int16_t box[4];
@@ -60,21 +60,24 @@ DrawOp new_op(DrawKind kind) {
     return op;
 }
 
-uint32_t guard_seq() {
-    uint32_t guard = 0;
-    for (const LiveSave& s : state().saves) guard = std::max(guard, s.seq);
-    return guard;
+// An op that a rectangle saved after it holds may show again when the rectangle is
+// put back, so nothing drawn later may take it away.
+bool held_by_save(const DrawOp& op) {
+    for (const LiveSave& save : state().saves) {
+        if (op.seq < save.seq && overlaps(op.box, save.box)) return true;
+    }
+    return false;
 }
 
 void forget(std::vector<DrawOp>::iterator from, std::vector<DrawOp>::iterator to) {
     for (auto it = from; it != to; ++it) state().image_bytes -= it->image.size();
 }
 
-// Drops the ops newer than after that lie wholly inside box.
+// Drops the ops from after on that lie wholly inside box and no saved rectangle holds.
 void drop_covered(const int16_t box[4], uint32_t after) {
     auto& ops = state().ops;
     auto keep_end = std::stable_partition(ops.begin(), ops.end(), [&](const DrawOp& op) {
-        return op.seq < after || !inside(op.box, box);
+        return op.seq < after || !inside(op.box, box) || held_by_save(op);
     });
     forget(keep_end, ops.end());
     ops.erase(keep_end, ops.end());
@@ -113,8 +116,8 @@ bool cancels_xor(const DrawOp& op) {
     if (!is_xor(op)) return false;
     auto& ops = state().ops;
     for (size_t i = ops.size(); i-- > 0;) {
-        if (ops[i].seq < guard_seq()) return false;
         if (same_xor(ops[i], op)) {
+            if (held_by_save(ops[i])) return false;
             forget(ops.begin() + static_cast<long>(i), ops.begin() + static_cast<long>(i) + 1);
             ops.erase(ops.begin() + static_cast<long>(i));
             return true;
@@ -122,6 +125,24 @@ bool cancels_xor(const DrawOp& op) {
         if (!is_xor(ops[i]) && overlaps(ops[i].box, op.box)) return false;
     }
     return false;
+}
+
+// An op drawn in copy mode on exactly the pixels of an earlier one hides it wholly:
+// a text written again in the background colour to take it away, for instance.
+constexpr size_t SAME_PIXELS_LOOKBACK = 512;
+
+bool same_pixels(const DrawOp& a, const DrawOp& b) {
+    return a.kind == b.kind && a.kind != DrawKind::Image && a.kind != DrawKind::Frame && a.points == b.points &&
+           a.pattern == b.pattern && a.text == b.text && a.font == b.font && a.write_mode == WRITE_COPY &&
+           b.write_mode == WRITE_COPY;
+}
+
+void drop_same_pixels(const DrawOp& op) {
+    auto& ops = state().ops;
+    const size_t stop = ops.size() > SAME_PIXELS_LOOKBACK ? ops.size() - SAME_PIXELS_LOOKBACK : 0;
+    for (size_t i = ops.size(); i-- > stop;) {
+        if (same_pixels(ops[i], op) && !held_by_save(ops[i])) ops.erase(ops.begin() + static_cast<long>(i));
+    }
 }
 
 bool opaque(const DrawOp& op) {
@@ -138,7 +159,8 @@ void append(DrawOp op) {
     if (s.suspended) return;
     op.seq = s.next_seq++;
     if (cancels_xor(op)) return;
-    if (opaque(op)) drop_covered(op.box, guard_seq());
+    if (opaque(op)) drop_covered(op.box, 0);
+    else drop_same_pixels(op);
     if (s.ops.size() >= MAX_DISPLAY_OPS || s.image_bytes + op.image.size() > MAX_DISPLAY_BYTES) {
         collapse();
         return;
