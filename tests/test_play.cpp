@@ -39,6 +39,8 @@ std::string describe(const ScriptItem& item) {
                                     : std::to_string(item.bytes[0]);
     case ScriptItemKind::Shot:
         return "shot:" + item.path;
+    case ScriptItemKind::Svg:
+        return "svg:" + item.path;
     case ScriptItemKind::Frames:
         return "frames:" + std::to_string(item.count);
     case ScriptItemKind::Ticks:
@@ -101,6 +103,7 @@ TEST(ScriptParser, EveryTokenKindGivesItsItems) {
          {"shot:out.png", "frames:3", "ticks:18", "state", "frames:0", "ticks:0"}},
         {"@shot \"my picture.png\" @shot a#b", {"shot:my picture.png", "shot:a"}},
         {"@record a @record", {"record", "97", "record"}},
+        {"@svg a.svg @svg \"b c.svg\"", {"svg:a.svg", "svg:b c.svg"}},
         {"@frames 1000000", {"frames:1000000"}},
         {"", {}},
         {"  # nothing but a comment\n\n", {}},

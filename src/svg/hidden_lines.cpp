@@ -116,11 +116,12 @@ void covered_by(const PlotFace& f, const Edge& e, std::vector<std::pair<double, 
         }
     }
     std::sort(ts, ts + count);
+    const size_t first = out.size();  // this face's ranges start here
     for (int k = 0; k + 1 < count; ++k) {
         if (ts[k + 1] - ts[k] < 1e-12) continue;
         const double m = 0.5 * (ts[k] + ts[k + 1]);
         if (strictly_inside(f, e, e.x1 + m * rx, e.y1 + m * ry)) {
-            if (!out.empty() && out.back().second >= ts[k] - 1e-12) out.back().second = ts[k + 1];
+            if (out.size() > first && out.back().second >= ts[k] - 1e-12) out.back().second = ts[k + 1];
             else out.emplace_back(ts[k], ts[k + 1]);
         }
     }
@@ -256,6 +257,7 @@ void join_line(const Piece* first, const Piece* last, HiddenLines& out) {
     };
     std::vector<Event> events;
     for (const Piece* p = first; p != last; ++p) {
+        if (p->s1 - p->s0 <= 1e-9) continue;
         events.push_back({p->s0, true, p});
         events.push_back({p->s1, false, p});
     }
@@ -269,15 +271,19 @@ void join_line(const Piece* first, const Piece* last, HiddenLines& out) {
     };
     for (size_t i = 0; i < events.size();) {
         const double s = events[i].s;
-        for (; i < events.size() && events[i].s <= s + 1e-9; ++i) {
-            const Piece& p = *events[i].piece;
-            if (p.visible) {
-                if (events[i].opens) seen.insert({p.order, p.color});
+        size_t end = i;
+        while (end < events.size() && events[end].s <= s + 1e-9) ++end;
+        // The pieces that start here first, so that every piece ends after it starts.
+        for (const bool opening : {true, false}) {
+            for (size_t k = i; k < end; ++k) {
+                if (events[k].opens != opening) continue;
+                const Piece& p = *events[k].piece;
+                if (!p.visible) hidden += opening ? 1 : -1;
+                else if (opening) seen.insert({p.order, p.color});
                 else seen.erase(seen.find({p.order, p.color}));
-            } else {
-                hidden += events[i].opens ? 1 : -1;
             }
         }
+        i = end;
         const int now_kind = !seen.empty() ? 1 : hidden > 0 ? 2 : 0;
         const int now_color = !seen.empty() ? seen.rbegin()->second : hidden > 0 ? first->color : -1;
         if (now_kind != kind || (now_kind == 1 && now_color != color)) {

@@ -37,6 +37,9 @@ void append_layer(std::string& out, const Layer& layer, double x, double y, Plot
     out += "</g>\n";
 }
 
+// The screen's white lines are the paper's black ink.
+std::string pen_color(int pen) { return pen == 15 ? "#000000" : svg_color(pen); }
+
 std::string layer_tag(const std::string& id, const std::string& label, const std::string& attributes) {
     return "<g id=\"" + id + "\" inkscape:groupmode=\"layer\" inkscape:label=\"" + label + "\"" + attributes + ">\n";
 }
@@ -64,7 +67,7 @@ std::string plot_svg(const PlotOptions& options, PlotReport& report) {
         for (const PlotSegment& s : lines.visible) by_pen[s.color].push_back(s);
         for (auto& [pen, segs] : by_pen) {
             layers.push_back({layer_tag("pen-" + std::to_string(pen), "pen " + std::to_string(pen),
-                                        " stroke=\"" + svg_color(pen) + "\""),
+                                        " stroke=\"" + pen_color(pen) + "\""),
                               std::move(segs)});
         }
     } else {
