@@ -11,7 +11,9 @@
 #include "app/file_commands.h"
 #include "platform/backend.h"
 #include "platform/exit.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_backend.h"
+#include "svg/screen_svg.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
     if (answered_without_window(argc, argv, options, status)) return status;
 
     reset_program_state();
+    set_svg_screen_writer(svg_write_screen);
     std::function<void()> open_file;
     if (!options.file.empty()) open_file = [file = options.file] { load_named_scene(file.c_str()); };
     // A display lost under the program ends it at once; the scene is kept first.
