@@ -6,6 +6,7 @@
 #include "platform/safe_file.h"
 #include "platform/screen.h"
 #include "svg/frame_drawing.h"
+#include "svg/replay.h"
 #include "svg/svg_elements.h"
 #include "ui/ui_state.h"
 
@@ -63,8 +64,11 @@ std::string scene_svg() {
                       std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" viewBox=\"" +
                       std::to_string(wa.left) + " " + std::to_string(wa.top) + " " + std::to_string(w) + " " +
                       std::to_string(h) + "\" stroke-linejoin=\"round\">\n";
+    // Faces that nearer ones hide wholly are left out.
+    const std::vector<bool> seen = ops_still_seen(ops);
     int16_t open = -1;
     for (size_t i = 0; i < ops.size(); ++i) {
+        if (!seen[i]) continue;
         if (body_of[i] < 0) {
             svg_append_op(out, ops[i]);  // the work area's background
             continue;

@@ -9,30 +9,10 @@
 #include "platform/safe_file.h"
 #include "platform/screen.h"
 #include "svg/frame_drawing.h"
+#include "svg/replay.h"
 #include "svg/svg_elements.h"
 
 namespace {
-
-// Draws one op of the list on the screen as the graphics layer drew it.
-void replay(const DrawOp& op) {
-    screen.color = op.color;
-    screen.fill_color = op.fill;
-    screen_set_write_mode(op.kind == DrawKind::Image ? int{WRITE_COPY} : int{op.write_mode});
-    screen_set_line_style(op.pattern == 0xFFFF ? LINE_SOLID : LINE_USER_PATTERN, op.pattern);
-    screen_set_font(op.font);
-    const std::vector<int16_t>& p = op.points;
-    switch (op.kind) {
-        case DrawKind::Pixel: screen_put_pixel(p[0], p[1], op.color); break;
-        case DrawKind::Line: screen_line(p[0], p[1], p[2], p[3]); break;
-        case DrawKind::Bar: screen_bar(p[0], p[1], p[2], p[3]); break;
-        case DrawKind::Rect: screen_rectangle(p[0], p[1], p[2], p[3]); break;
-        case DrawKind::FillPoly: screen_fill_poly(static_cast<int>(p.size() / 2), p.data()); break;
-        case DrawKind::DrawPoly: screen_draw_poly(static_cast<int>(p.size() / 2), p.data()); break;
-        case DrawKind::Text: screen_text(p[0], p[1], op.text.c_str()); break;
-        case DrawKind::Image: screen_put_image(p[0], p[1], op.image.data(), op.image.size(), PUT_COPY); break;
-        case DrawKind::Frame: break;
-    }
-}
 
 void blank_screen() {
     std::memset(screen.pixels, 0, sizeof screen.pixels);
@@ -54,7 +34,7 @@ std::vector<DrawOp> expand_and_replay(std::vector<uint8_t>& shown) {
             draw_frame_again(ops);
             continue;
         }
-        if (svg_shows(op)) replay(op);
+        if (svg_shows(op)) replay_op(op);
         ops.push_back(op);
     }
     shown.assign(&screen.pixels[0][0], &screen.pixels[0][0] + sizeof screen.pixels);
@@ -95,13 +75,18 @@ std::string screen_svg(ScreenSvgCounts* counts) {
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"640\" height=\"480\" viewBox=\"0 0 640 480\" "
         "shape-rendering=\"crispEdges\" fill=\"none\" stroke-linecap=\"butt\">\n"
         "<rect width=\"640\" height=\"480\" fill=\"#000000\"/>\n";
+    // Ops that later ones cover wholly are left out: the document is the picture now.
+    const std::vector<bool> seen = ops_still_seen(ops);
+    std::vector<DrawOp> kept;
+    for (size_t i = 0; i < ops.size(); ++i)
+        if (seen[i]) kept.push_back(ops[i]);
     size_t drawn = 0;
-    for (size_t i = 0; i < ops.size();) {
+    for (size_t i = 0; i < kept.size();) {
         const size_t before = out.size();
-        if (ops[i].kind == DrawKind::Pixel) {
-            i = append_pixels(out, ops, i);
+        if (kept[i].kind == DrawKind::Pixel) {
+            i = append_pixels(out, kept, i);
         } else {
-            svg_append_op(out, ops[i]);
+            svg_append_op(out, kept[i]);
             ++i;
         }
         drawn += out.size() != before;

@@ -42,10 +42,39 @@ std::string segment_path(int ax, int ay, int bx, int by, const LineShape& s) {
     } else {
         const double lo = std::min(ay, by) - 0.5, hi = std::max(ay, by) + 0.5;
         const auto x = [&](double y) { return s.x1 + (y - s.y1) * dx / dy + 0.5; };
-        d = "M" + point(x(lo) - 0.5, lo + 0.5) + "L" + point(x(hi) - 0.5, hi + 0.5) + "L" + point(x(hi) + 0.5, hi + 0.5) +
-            "L" + point(x(lo) + 0.5, lo + 0.5) + "z";
+        // Turning the same way as the band of a flatter line, so that where bands of
+        // one path overlap they add up rather than cancel.
+        d = "M" + point(x(lo) + 0.5, lo + 0.5) + "L" + point(x(hi) + 0.5, hi + 0.5) + "L" + point(x(hi) - 0.5, hi + 0.5) +
+            "L" + point(x(lo) - 0.5, lo + 0.5) + "z";
     }
     return d;
+}
+
+// The path data of a line as the screen draws it: its band, or the bands of its dashes,
+// the runs of set pattern bits along its pixels.
+std::string line_data(int x1, int y1, int x2, int y2, uint16_t pattern) {
+    if (x1 == x2 && y1 == y2) {
+        return (pattern & 0x8000) ? "M" + std::to_string(x1) + " " + std::to_string(y1) + "h1v1h-1z" : "";
+    }
+    const LineShape shape = line_shape(x1, y1, x2, y2);
+    if (pattern == 0xFFFF) return segment_path(x1, y1, x2, y2, shape);
+    std::string d;
+    unsigned i = 0;
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    bool in_dash = false;
+    for_each_line_pixel(x1, y1, x2, y2, [&](int x, int y) {
+        const bool on = pattern & (0x8000u >> (i++ & 15u));
+        if (on && !in_dash) { ax = x; ay = y; }
+        if (on) { bx = x; by = y; }
+        if (!on && in_dash) d += segment_path(ax, ay, bx, by, shape);
+        in_dash = on;
+    });
+    if (in_dash) d += segment_path(ax, ay, bx, by, shape);
+    return d;
+}
+
+void append_path(std::string& out, const std::string& d, int color) {
+    if (!d.empty()) out += "<path fill=\"" + svg_color(color) + "\" d=\"" + d + "\"/>\n";
 }
 
 void append_pixel(std::string& out, int x, int y, int color) {
@@ -62,18 +91,21 @@ void append_rect(std::string& out, const DrawOp& op) {
                "\" fill=\"none\" stroke=\"" + svg_color(op.color) + "\"/>\n";
         return;
     }
-    svg_append_line(out, l, t, r, t, op.color, op.pattern);
-    if (b == t) return;
-    svg_append_line(out, l, b, r, b, op.color, op.pattern);
+    std::string d = line_data(l, t, r, t, op.pattern);
     const int step = b > t ? 1 : -1;
-    if (b - t == step) return;
-    svg_append_line(out, l, t + step, l, b - step, op.color, op.pattern);
-    if (r != l) svg_append_line(out, r, t + step, r, b - step, op.color, op.pattern);
+    if (b != t) d += line_data(l, b, r, b, op.pattern);
+    if (b != t && b - t != step) {
+        d += line_data(l, t + step, l, b - step, op.pattern);
+        if (r != l) d += line_data(r, t + step, r, b - step, op.pattern);
+    }
+    append_path(out, d, op.color);
 }
 
 void append_polyline(std::string& out, const std::vector<int16_t>& p, int n, bool closed, const DrawOp& op) {
-    for (int i = 0; i + 1 < n; ++i) svg_append_line(out, p[2 * i], p[2 * i + 1], p[2 * i + 2], p[2 * i + 3], op.color, op.pattern);
-    if (closed && n > 0) svg_append_line(out, p[2 * n - 2], p[2 * n - 1], p[0], p[1], op.color, op.pattern);
+    std::string d;
+    for (int i = 0; i + 1 < n; ++i) d += line_data(p[2 * i], p[2 * i + 1], p[2 * i + 2], p[2 * i + 3], op.pattern);
+    if (closed && n > 0) d += line_data(p[2 * n - 2], p[2 * n - 1], p[0], p[1], op.pattern);
+    append_path(out, d, op.color);
 }
 
 void append_fill(std::string& out, const DrawOp& op) {
@@ -180,30 +212,7 @@ bool svg_shows(const DrawOp& op) {
 }
 
 void svg_append_line(std::string& out, int x1, int y1, int x2, int y2, int color, uint16_t pattern) {
-    if (x1 == x2 && y1 == y2) {
-        if (pattern & 0x8000) append_pixel(out, x1, y1, color);
-        return;
-    }
-    const LineShape shape = line_shape(x1, y1, x2, y2);
-    std::string d;
-    if (pattern == 0xFFFF) {
-        d = segment_path(x1, y1, x2, y2, shape);
-    } else {
-        // The dashes are the runs of set pattern bits along the line's pixels.
-        unsigned i = 0;
-        int ax = 0, ay = 0, bx = 0, by = 0;
-        bool in_dash = false;
-        for_each_line_pixel(x1, y1, x2, y2, [&](int x, int y) {
-            const bool on = pattern & (0x8000u >> (i++ & 15u));
-            if (on && !in_dash) { ax = x; ay = y; }
-            if (on) { bx = x; by = y; }
-            if (!on && in_dash) d += segment_path(ax, ay, bx, by, shape);
-            in_dash = on;
-        });
-        if (in_dash) d += segment_path(ax, ay, bx, by, shape);
-        if (d.empty()) return;
-    }
-    out += "<path fill=\"" + svg_color(color) + "\" d=\"" + d + "\"/>\n";
+    append_path(out, line_data(x1, y1, x2, y2, pattern), color);
 }
 
 void svg_append_op(std::string& out, const DrawOp& op) {
