@@ -402,7 +402,7 @@ TEST_F(ConvertTest, AnOutputThatCannotBeWrittenIsStatusThree) {
                                  errno = ENOSPC;
                                  return -1;
                              },
-                             SYSTEM_FILE_OPS.fsync, SYSTEM_FILE_OPS.rename};
+                             SYSTEM_FILE_OPS.fsync, SYSTEM_FILE_OPS.rename, SYSTEM_FILE_OPS.reserve};
     const Outcome run = convert({"scene.3d", "out.obj"}, failing);
     EXPECT_EQ(run.status, CONVERT_WRITE_FAILED);
     EXPECT_EQ(run.err, "kestrovarinda-convert: cannot write out.mtl: No space left on device\n");

@@ -2,6 +2,7 @@
 // files, and saves that fail without harming the file they were to replace.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -238,7 +239,13 @@ int injected_rename(const char* from, const char* to) {
     return -1;
 }
 
-const FileOps injected_ops = {injected_write, injected_fsync, injected_rename};
+// A write limit is what the disk has room for: a reservation beyond it is refused.
+int injected_reserve(int fd, off_t offset, off_t length) {
+    if (failure.write_limit >= 0 && offset + length > failure.write_limit) return ENOSPC;
+    return ::posix_fallocate(fd, offset, length);
+}
+
+const FileOps injected_ops = {injected_write, injected_fsync, injected_rename, injected_reserve};
 
 // ---- The fixture --------------------------------------------------------------------
 
@@ -615,7 +622,7 @@ TEST_F(FailedSaveTest, AWriteThatFailsAnywhereKeepsThePreviousFile) {
         EXPECT_EQ(save_scene_with("scene.3d", injected_ops), SAVE_WRITE_FAILED);
         expect_nothing_changed();
     }
-    const FileOps silent = {write_nothing, injected_fsync, injected_rename};
+    const FileOps silent = {write_nothing, injected_fsync, injected_rename, injected_reserve};
     EXPECT_EQ(save_scene_with("scene.3d", silent), SAVE_WRITE_FAILED);
     expect_nothing_changed();
     expect_no_message();

@@ -17,7 +17,7 @@
 #include "platform/heap.h"
 #include "platform/keyboard.h"
 #include "platform/png_io.h"
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 #include "platform/screen.h"
 #include "play/play.h"
 #include "play/script.h"

@@ -21,7 +21,6 @@ void save_command() {
     const int16_t result = save_scene(name);
     if (result == SAVE_CANNOT_CREATE) message_box(FILE_MESSAGE_X, FILE_MESSAGE_Y, WRONG_NAME_MESSAGE);
     if (result == SAVE_WRITE_FAILED) message_box(FILE_MESSAGE_X, FILE_MESSAGE_Y, WRITE_ERROR_MESSAGE);
-    if (result == SAVE_OK) note_scene_kept();
 }
 
 }  // namespace
@@ -34,7 +33,7 @@ void load_named_scene(const char* name) {
         message_box(FILE_MESSAGE_X, FILE_MESSAGE_Y, NOT_FOUND_MESSAGE);
         return;
     }
-    if (into_empty) note_scene_kept();
+    if (into_empty) note_scene_in_file(encode_scene());
     scene_changed();
     render_scene();
 }

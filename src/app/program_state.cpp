@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "input/input_state.h"
+#include "io/kept_scene.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "render/render_state.h"
@@ -21,4 +22,5 @@ void reset_program_state(size_t heap_budget) {
     reset_scene_state();
     reset_render_state();
     reset_input_state();
+    reset_kept_scene_state();
 }

@@ -10,14 +10,16 @@
 #endif
 
 const char* const WINDOW_USAGE =
-    "Usage: kestrovarinda [--fullscreen] [--scale N] [FILE.3d]\n"
+    "Usage: kestrovarinda [--fullscreen] [--scale N] [--recover | FILE.3d]\n"
     "The keyboard-driven 3D solid modeller in a window. With FILE, the scene file is\n"
     "loaded after start-up, as File, Load does.\n"
     "\n"
-    "  --fullscreen  start full screen (Alt+Enter switches)\n"
-    "  --scale N     open the window at N times the 640 x 480 screen (1 to 8)\n"
-    "  --help        show this help and exit\n"
-    "  --version     show the version and exit\n";
+    "  --fullscreen     start full screen (Alt+Enter switches)\n"
+    "  --scale N        open the window at N times the 640 x 480 screen (1 to 8)\n"
+    "  --recover        open the newest scene kept from a run that ended unsaved\n"
+    "  --recover=list   list the kept scenes, newest first, and exit\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n";
 
 const char* const WINDOW_VERSION_TEXT =
     "kestrovarinda " KV_VERSION "\n"
@@ -39,6 +41,10 @@ bool read_scale(std::string_view text, int& scale, std::string& message) {
 }
 
 bool take_file(std::string_view arg, WindowCommandLine& options, std::string& message) {
+    if (options.recover) {
+        message = "--recover opens the kept scene, not also '" + std::string(arg) + "'";
+        return false;
+    }
     if (!options.file.empty()) {
         message = "only one scene file can be opened, not also '" + std::string(arg) + "'";
         return false;
@@ -56,6 +62,8 @@ bool take_file(std::string_view arg, WindowCommandLine& options, std::string& me
 CommandLineResult parse_window_command_line(int argc, const char* const* argv, WindowCommandLine& options,
                                             std::string& message) {
     bool options_end = false;
+    // Help and version are answered only once every other word is known to be sound.
+    CommandLineResult answer = CommandLineResult::Run;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool option = !options_end && arg.size() > 1 && arg[0] == '-';
@@ -65,9 +73,15 @@ CommandLineResult parse_window_command_line(int argc, const char* const* argv, W
         } else if (arg == "--") {
             options_end = true;
         } else if (arg == "--help") {
-            return CommandLineResult::Help;
+            if (answer == CommandLineResult::Run) answer = CommandLineResult::Help;
         } else if (arg == "--version") {
-            return CommandLineResult::Version;
+            if (answer == CommandLineResult::Run) answer = CommandLineResult::Version;
+        } else if (arg == "--recover=list") {
+            if (answer == CommandLineResult::Run) answer = CommandLineResult::ListKept;
+        } else if (arg == "--recover") {
+            ok = options.file.empty();
+            if (!ok) message = "--recover opens the kept scene, not also '" + options.file + "'";
+            options.recover = true;
         } else if (arg == "--fullscreen") {
             options.fullscreen = true;
         } else if (arg == "--scale") {
@@ -84,5 +98,5 @@ CommandLineResult parse_window_command_line(int argc, const char* const* argv, W
         }
         if (!ok) return CommandLineResult::Error;
     }
-    return CommandLineResult::Run;
+    return answer;
 }

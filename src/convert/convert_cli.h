@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "io/save_target.h"
+#include "files/save_target.h"
 
 // The exit statuses.
 inline constexpr int CONVERT_OK = 0;

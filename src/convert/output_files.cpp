@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 
 namespace {
 

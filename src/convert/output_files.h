@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "io/save_target.h"
+#include "files/save_target.h"
 
 struct OutputFile {
     std::string path;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "io/scene_codec.h"
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 #include "scene/body_store.h"
 #include "ui/dialogs.h"
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "io/kept_scene.h"
 #include "io/scene_codec.h"
 #include "scene/body_store.h"
 
@@ -24,7 +25,9 @@ int16_t save_scene_with(const char* name, const FileOps& ops) {
         save_target_abandon(target);
         return SAVE_WRITE_FAILED;
     }
-    return save_target_commit(target, ops) ? SAVE_OK : SAVE_WRITE_FAILED;
+    if (!save_target_commit(target, ops)) return SAVE_WRITE_FAILED;
+    note_scene_in_file(bytes);
+    return SAVE_OK;
 }
 
 int16_t save_scene(const char* name) { return save_scene_with(name, SYSTEM_FILE_OPS); }

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "platform/palette.h"
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
+#include "files/save_target.h"
 
 namespace {
 
@@ -44,26 +45,20 @@ Rect changed_rect(const uint8_t* a, const uint8_t* b, int width, int height) {
     return Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
-void discard(int fd, const std::string& temp_path) {
-    ::close(fd);
-    if (!temp_path.empty()) ::unlink(temp_path.c_str());
-}
-
-// The file is written as a temporary beside its name and renamed into place when it is
-// closed, so that a failure leaves no part of a GIF behind and a planted link is never
-// written through; only a device or a pipe is written directly. giflib would create a
-// file readable by its owner only; a picture is for everyone the umask lets see.
-GifFileType* create_file(const std::string& path, std::string& temp_path, int& fd) {
-    temp_path.clear();
-    fd = is_device(path) ? open_existing_device(path) : create_temporary_beside(path, temp_path);
-    if (fd < 0) return nullptr;
+// The file is written through a save target: a temporary beside its name, renamed into
+// place when it is closed, so that a failure leaves no part of a GIF behind and a
+// planted link is never written through; only a device or a pipe is written directly.
+// giflib would create a file readable by its owner only; a picture is for everyone the
+// umask lets see.
+GifFileType* create_file(const std::string& path, SaveTarget& target) {
+    if (!save_target_open_replacing(path.c_str(), target)) return nullptr;
     // giflib closes the descriptor it is given, so the commit keeps one of its own.
-    const int gif_fd = ::dup(fd);
+    const int gif_fd = ::dup(target.fd);
     int error = 0;
     GifFileType* gif = gif_fd < 0 ? nullptr : EGifOpenFileHandle(gif_fd, &error);
     if (gif == nullptr) {
         if (gif_fd >= 0) ::close(gif_fd);
-        discard(fd, temp_path);
+        save_target_abandon(target);
     }
     return gif;
 }
@@ -115,8 +110,7 @@ bool put_pixels(GifFileType* gif, const uint8_t* pixels, int width, Rect r) {
 
 struct GifWriter::File {
     GifFileType* gif = nullptr;
-    std::string path, temp_path;
-    int fd = -1;  // the temporary, for its flush before the rename
+    SaveTarget target;
     int width = 0, height = 0, delay = 0;
     bool failed = false;
     int frames_written = 0;
@@ -149,30 +143,24 @@ bool GifWriter::open(const std::string& path, int width, int height, int delay) 
     why_.clear();
     if (file_ || width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE) return false;
     if (delay < 1 || delay > GIF_MAX_DELAY) return false;
-    // A name the file could never be renamed onto is refused before any picture is taken.
-    if (!is_device(path) && !may_replace(path)) {
-        why_ = errno == ELOOP ? file_error_text(ELOOP) : "it is not a regular file";
-        return false;
-    }
-    std::string temp_path;
-    int fd = -1;
-    GifFileType* gif = create_file(path, temp_path, fd);
+    // A name the file could never be put at is refused before any picture is taken.
+    SaveTarget target;
+    errno = 0;
+    GifFileType* gif = create_file(path, target);
     if (gif == nullptr) {
-        why_ = std::strerror(errno);
+        why_ = errno == EISDIR ? "it is not a regular file" : file_error_text(errno != 0 ? errno : EIO);
         return false;
     }
     if (!put_screen(gif, width, height) || !put_endless_loop(gif)) {
         int error = 0;
         EGifCloseFile(gif, &error);
-        discard(fd, temp_path);
+        save_target_abandon(target);
         why_ = "the file cannot be written";
         return false;
     }
     file_ = std::make_unique<File>();
     file_->gif = gif;
-    file_->path = path;
-    file_->temp_path = temp_path;
-    file_->fd = fd;
+    file_->target = target;
     file_->width = width;
     file_->height = height;
     file_->delay = delay;
@@ -212,14 +200,11 @@ bool GifWriter::close() {
     const bool closed = EGifCloseFile(file_->gif, &error) != GIF_ERROR && !file_->failed;
     const int write_error = errno != 0 ? errno : ENOSPC;
     bool ok = false;
-    if (closed && file_->temp_path.empty()) {
-        ok = ::close(file_->fd) == 0;
-        if (!ok) why_ = std::strerror(errno);
-    } else if (closed) {
-        ok = commit_temporary(file_->fd, file_->temp_path, file_->path);
+    if (closed) {
+        ok = save_target_commit(file_->target, SYSTEM_FILE_OPS);
         if (!ok) why_ = file_error_text(errno);
     } else {
-        discard(file_->fd, file_->temp_path);
+        save_target_abandon(file_->target);
         why_ = std::strerror(write_error);
     }
     file_.reset();

@@ -6,7 +6,15 @@
 #include <cstring>
 
 #include "platform/palette.h"
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
+#include "files/save_target.h"
+
+namespace {
+
+// Far more than any picture of the screen takes.
+constexpr size_t PNG_MAX_FILE_BYTES = size_t{64} << 20;
+
+}  // namespace
 
 bool png_write_indexed(const std::string& path, const uint8_t* pixels, int width, int height, std::string& why) {
     png_image image;
@@ -52,10 +60,15 @@ int palette_index(const uint8_t* rgb) {
 
 bool png_read_indexed(const std::string& path, std::vector<uint8_t>& pixels, int& width,
                       int& height) {
+    // Read whole first, as every file from outside is: a pipe or an endless device at
+    // the name is refused instead of waited on.
+    std::vector<uint8_t> file;
+    std::string why;
+    if (!read_regular_file(path, PNG_MAX_FILE_BYTES, file, why)) return false;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return false;
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <map>
 
-#include "platform/safe_file.h"
+#include "files/save_target.h"
 #include "render/render_state.h"
 #include "svg/hidden_lines.h"
 #include "svg/plot_order.h"

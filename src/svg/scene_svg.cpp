@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/safe_file.h"
+#include "files/save_target.h"
 #include "platform/screen.h"
 #include "svg/frame_drawing.h"
 #include "svg/replay.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "io/save_target.h"
+#include "files/save_target.h"
 #include "scene/body_store.h"
 #include "scene_fixture.h"
 

@@ -40,7 +40,8 @@ check_man_page() {
 }
 
 # check_desktop_entry ENTRY BIN_DIR: valid, in the graphics menus, starting a program
-# that is installed, with the program's icon.
+# that is installed, with the program's icon, and an action that opens the scene kept
+# from a run that ended unsaved.
 check_desktop_entry() {
   local entry=$1 bin=$2 report
   report=$(timeout 30 desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate refuses the entry: $report"
@@ -48,8 +49,11 @@ check_desktop_entry() {
   grep -qx 'Categories=Graphics;3DGraphics;' "$entry" || fail "the entry is not in Graphics and 3DGraphics"
   grep -qx 'Icon=kestrovarinda' "$entry" || fail "the entry does not show the program's icon"
   local exec
-  exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
-  [ -x "$bin/$exec" ] || fail "the entry starts '$exec', which is not installed in $bin"
+  for exec in $(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry"); do
+    [ -x "$bin/$exec" ] || fail "the entry starts '$exec', which is not installed in $bin"
+  done
+  grep -qx 'Exec=kestrovarinda --recover' "$entry" || fail "the entry has no action that opens the kept scene"
+  grep -qx 'Name=Open the last unsaved scene' "$entry" || fail "the entry's action is not named as it should be"
 }
 
 # png_header FILE: width, height, bit depth and colour type of a PNG file.

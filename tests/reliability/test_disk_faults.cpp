@@ -273,6 +273,27 @@ TEST_F(DiskFaultTest, AFileThatCannotBeReplacedIsWrittenInPlace) {
     EXPECT_EQ(fs::hard_link_count("linked/scene.3d"), 2u);
 }
 
+// In place, the room for the larger scene is taken before the first old byte goes: a
+// disk without it refuses the save, and every name of the file keeps the old scene.
+TEST_F(DiskFaultTest, ASaveInPlaceThatFindsNoRoomLeavesTheOldFileWhole) {
+    append(make_cube(Vertex{0, 0, 0}, 1));
+    ASSERT_EQ(save_scene("old.3d"), SAVE_OK);
+    const Bytes old_file = read_bytes("old.3d");
+    append(make_tetrahedron(Vertex{1, 0, 0}, 1));
+    fs::create_directory("linked");
+    fs::copy_file("old.3d", "linked/scene.3d");
+    fs::create_hard_link("linked/scene.3d", "linked/other-name.3d");
+    {
+        const FileSizeLimit full(old_file.size() + 20);
+        message_log = MessageLog{};
+        file_command_with(1, "linked/scene.3d");
+    }
+    EXPECT_EQ(one_message(write_error), "");
+    EXPECT_EQ(read_bytes("linked/scene.3d"), old_file);
+    EXPECT_EQ(read_bytes("linked/other-name.3d"), old_file);
+    EXPECT_EQ(folder_entries("linked"), (std::vector<std::string>{"other-name.3d", "scene.3d"}));
+}
+
 // ---- Loads ----------------------------------------------------------------------------
 
 TEST_F(DiskFaultTest, AReadThatFailsPartWayKeepsOnlyTheCompleteBodiesWithOneMessage) {

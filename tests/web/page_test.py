@@ -274,6 +274,36 @@ def saved_scene_tests(page, work):
     same_name_test(page, work, folder)
 
 
+CUBE = 'Right Enter Down*3 Enter Enter Right*15 Enter\n'
+NEWEST_KEPT = 'return FS.readdir("/kestrovarinda").filter(n => n.startsWith("unsaved-")).sort().pop() || null'
+
+
+def kept_scene_test(page, work):
+    """A changed scene nobody saved is kept in the browser's storage as the user works,
+    with no further key, and after a reload the list offers it first."""
+    folder = os.path.join(work, 'kept')
+    os.makedirs(folder)
+    for part, text in (('save', CUBE_AND_SAVE), ('cube', CUBE)):
+        with open(os.path.join(folder, part + '.keys'), 'w') as f:
+            f.write(text)
+    play(os.path.join(folder, 'save.keys'), folder, final='saved.png')
+    play(os.path.join(folder, 'cube.keys'), folder)
+    page.load()
+    before = page.js(NEWEST_KEPT)
+    page.run(CUBE, folder, 'a cube left unsaved')
+    page.wait(lambda: page.js(NEWEST_KEPT) not in (None, before) and page.js('return Module.kv.persisted'),
+              'the changed scene kept', timeout=15)
+    name = page.js(NEWEST_KEPT)
+    page.load()
+    first = page.js('return document.getElementById("files").options[0].value')
+    if first != name:
+        failures.append('the list offers %s first, not the kept scene %s' % (first, name))
+    kept = page.js('return Array.from(FS.readFile("/kestrovarinda/" + arguments[0]))', name)
+    with open(os.path.join(folder, 'saved.3d'), 'rb') as f:
+        if bytes(kept) != f.read():
+            failures.append('the kept scene is not the scene a save of the same keys writes')
+
+
 def same_name_test(page, work, folder):
     """Another file of the same name is kept beside the saved scene, not over it."""
     other = os.path.join(work, 'other')
@@ -395,6 +425,7 @@ def main():
         alt_enter_test(page, work)
         free_running_movie_maker(page)
         saved_scene_tests(page, work)
+        kept_scene_test(page, work)
         open_scene_tests(page, work)
         screenshot_and_exit_tests(page)
         bench_row_test(page)

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <functional>
 
 #include <chrono>
 #include <filesystem>
@@ -373,6 +377,42 @@ TEST_F(Screenshot, ThePicturesFolderFollowsTheUserDirectories) {
     env.set("HOME", nullptr);
     EXPECT_EQ(pictures_folder(), "");
     EXPECT_EQ(picture_folders(), (std::vector<std::string>{"."}));
+    env.set("HOME", "relative-home");
+    EXPECT_EQ(pictures_folder(), "") << "a HOME that is not absolute is no home";
+}
+
+// Run in a child with an alarm: a read that waits for a writer, or one that never
+// ends, is caught instead of holding up the test.
+bool answers_within_seconds(unsigned seconds, const std::function<void()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(seconds);
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(Screenshot, AHostileUserDirsFileHoldsNothingUp) {
+    Environment env;
+    env.set("HOME", folder.c_str());
+    env.set("XDG_CONFIG_HOME", nullptr);
+    env.set("XDG_PICTURES_DIR", nullptr);
+    fs::create_directories(named(".config"));
+    const std::string dirs = named(".config/user-dirs.dirs");
+    ASSERT_EQ(::mkfifo(dirs.c_str(), 0600), 0);
+    EXPECT_TRUE(answers_within_seconds(5, [] { pictures_folder(); })) << "a pipe nobody writes";
+    EXPECT_EQ(pictures_folder(), folder + "/Pictures");
+    fs::remove(dirs);
+    fs::create_symlink("/dev/zero", dirs);
+    EXPECT_TRUE(answers_within_seconds(5, [] { pictures_folder(); })) << "an endless device";
+    fs::remove(dirs);
+    {
+        std::ofstream big(dirs);
+        big << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n" << std::string(1 << 20, '#') << "\n";
+    }
+    EXPECT_EQ(pictures_folder(), folder + "/Pictures") << "a file far larger than any such list";
 }
 
 // ---- GIF delays of a window recording ----------------------------------------------------
@@ -418,4 +458,12 @@ TEST(WindowTitle, ShowsANoticeForAFewSecondsOverTheTitleItReplaces) {
     EXPECT_EQ(title.at(t0 + NOTICE_TIME), RECORDING_TITLE);
     title.set_recording(false);
     EXPECT_EQ(title.at(t0 + NOTICE_TIME), "Kestrovarinda");
+    // A path of any length keeps the title short, with its beginning and its end.
+    const std::string path = "/pictures/" + std::string(5 << 20, 'a') + "/kestrovarinda-0001.png";
+    title.show_notice("screenshot " + path, t0);
+    const std::string shown = title.at(t0);
+    EXPECT_LE(shown.size(), std::string("Kestrovarinda - ").size() + NOTICE_MAX_CHARS);
+    EXPECT_EQ(shown.substr(0, 36), "Kestrovarinda - screenshot /pictures");
+    EXPECT_EQ(shown.substr(shown.size() - 22), "kestrovarinda-0001.png");
+    EXPECT_NE(shown.find("..."), std::string::npos);
 }

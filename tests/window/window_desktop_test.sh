@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The window program as a desktop program: its command line (--help and --version with
 # no display, a bad option, a scene file loaded after start-up, a missing one), the
-# changed scene kept in unsaved.3d when it ends unsaved, and Alt+Enter on an X server
-# with no window manager.
+# changed scene kept in the run's own file when it ends unsaved, and Alt+Enter on an X
+# server with no window manager. tests/window/window_keeping_test.sh tries the kept scene
+# against kills, signals, a second window and hostile files.
 #
 # Usage: window_desktop_test.sh KESTROVARINDA KESTROVARINDA-PLAY PNG_COMPARE X_HELPER
 # Exit status 0 on success, 77 when Xvfb, xdotool or xdpyinfo is missing, 1 on any
@@ -30,7 +31,8 @@ no_display --help >"$work/help.out" 2>"$work/help.log" || fail "--help failed wi
 for word in --fullscreen --scale --help --version FILE; do
   grep -qF -- "$word" "$work/help.out" || fail "--help does not name $word"
 done
-for bad in --bogus "--scale 0" "--scale 9" "--scale x" "--scale" "one.3d two.3d"; do
+for bad in --bogus "--scale 0" "--scale 9" "--scale x" "--scale" "one.3d two.3d" "--version --bogus" \
+  "--help --bogus" "--recover one.3d"; do
   # shellcheck disable=SC2086  # each case is several words
   no_display $bad >"$work/bad.out" 2>"$work/bad.log"
   status=$?
@@ -71,7 +73,8 @@ shot 1
   fail "kestrovarinda cube.3d does not show the scene after start-up"
 # Loaded into the empty table and not changed, the scene is not kept again.
 close_window
-[ -e "$state/kestrovarinda/unsaved.3d" ] && fail "an unchanged scene was written to unsaved.3d"
+kept_files() { find "$state/kestrovarinda" -maxdepth 1 -name 'unsaved-*.3d' 2>/dev/null; }
+[ -n "$(kept_files)" ] && fail "an unchanged scene was kept: $(kept_files)"
 
 # ---- A missing file: the program's own message ------------------------------------------
 run_player not-found 'Enter Enter "missing.3d" Enter'
@@ -89,10 +92,10 @@ type_keys key --delay 50 "${cube_keys[@]}" "${exit_keys[@]}"
 wait_until 15 eval '! window_running' || fail "File, Exit did not end the program"
 wait "$window_pid" || fail "File, Exit ended the program with a failure"
 window_pid=""
-unsaved="$state/kestrovarinda/unsaved.3d"
-[ -f "$unsaved" ] || fail "File, Exit after adding a cube left no unsaved.3d: $(cat "$work/program.log")"
-cmp -s "$unsaved" "$work/player/cube.3d" || fail "unsaved.3d is not the scene the same keys save"
-grep -qF "kestrovarinda $unsaved" "$work/program.log" || fail "the program did not say how to open unsaved.3d"
+unsaved=$(kept_files)
+[ -f "$unsaved" ] || fail "File, Exit after adding a cube kept no scene: $(cat "$work/program.log")"
+cmp -s "$unsaved" "$work/player/cube.3d" || fail "the kept scene is not the scene the same keys save"
+grep -qF "kestrovarinda $unsaved" "$work/program.log" || fail "the program did not say how to open the kept scene"
 [ "$(stat -c %a "$state/kestrovarinda")" = 700 ] || fail "the state folder is readable by others"
 
 # ---- Saved first, the same scene leaves nothing new ---------------------------------------
@@ -105,7 +108,7 @@ type_keys key --delay 50 Return Down Return
 wait_until 15 eval '! window_running' || fail "File, Exit did not end the program after a save"
 window_pid=""
 [ -s "$folder/saved.3d" ] || fail "File, Save did not write saved.3d"
-[ -e "$unsaved" ] && fail "File, Exit after a save of the same scene wrote unsaved.3d"
+[ -n "$(kept_files)" ] && fail "File, Exit after a save of the same scene kept it: $(kept_files)"
 
 # ---- The window's icon and Alt+Enter with no window manager -------------------------------
 open_window
@@ -166,6 +169,7 @@ shot 4
 stop_xvfb
 wait_until 15 eval '! window_running' || fail "the program went on after its display was lost"
 window_pid=""
-cmp -s "$unsaved" "$work/player/cube.3d" || fail "a lost display did not leave the changed scene in unsaved.3d"
+unsaved=$(kept_files)
+cmp -s "$unsaved" "$work/player/cube.3d" || fail "a lost display did not leave the changed scene kept"
 
 end_passed

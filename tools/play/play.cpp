@@ -15,7 +15,7 @@
 #include "platform/exit.h"
 #include "platform/headless/headless.h"
 #include "platform/png_io.h"
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 #include "platform/screen.h"
 #include "play/script.h"
 #include "play/state_json.h"

@@ -2,24 +2,38 @@
 #include "platform/sdl/picture_folders.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 
-#include "platform/folders.h"
-#include "platform/safe_file.h"
+#include "files/folders.h"
+#include "files/safe_file.h"
 
 namespace {
+
+// user-dirs.dirs holds a few lines; anything longer is no such file.
+constexpr size_t USER_DIRS_MAX_BYTES = 64 * 1024;
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
 }
 
+// Only an absolute HOME is a home, as the XDG folders have it.
+std::string home_folder() {
+    std::string home = environment("HOME");
+    return !home.empty() && home[0] == '/' ? home : "";
+}
+
 // XDG_PICTURES_DIR="$HOME/Pictures" or an absolute path, as xdg-user-dirs writes it.
 std::string from_user_dirs(const std::string& home) {
     const std::string config = xdg_folder("XDG_CONFIG_HOME", "/.config");
     if (config.empty()) return "";
-    std::ifstream file(config + "/user-dirs.dirs");
+    // A pipe, a device or an endless file there must not hold up the screenshot.
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!read_regular_file(config + "/user-dirs.dirs", USER_DIRS_MAX_BYTES, bytes, why)) return "";
+    std::istringstream file(std::string(bytes.begin(), bytes.end()));
     const std::string key = "XDG_PICTURES_DIR=\"";
     for (std::string line; std::getline(file, line);) {
         if (line.compare(0, key.size(), key) != 0 || line.back() != '"') continue;
@@ -35,7 +49,7 @@ std::string from_user_dirs(const std::string& home) {
 std::string pictures_folder() {
     std::string named = environment("XDG_PICTURES_DIR");
     if (!named.empty() && named[0] == '/') return named;
-    const std::string home = environment("HOME");
+    const std::string home = home_folder();
     std::string listed = from_user_dirs(home);
     if (!listed.empty()) return listed;
     return home.empty() ? "" : home + "/Pictures";

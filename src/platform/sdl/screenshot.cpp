@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/png_io.h"
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/backend.h"
+#include "platform/end_signals.h"
 #include "platform/exit.h"
 #include "platform/keyboard.h"
 #include "platform/sdl/frame_timing.h"
@@ -25,6 +26,7 @@ constexpr int WAIT_SLICE_MS = 250;
 std::optional<TimingClock::time_point> opened_at;
 FramePacer pacer;
 std::function<void()> start_up_action;
+std::function<void()> wait_action;
 
 void open() {
     if (!video_open()) program_exit(1);
@@ -41,6 +43,16 @@ void close() {
 // must not pass as "no key yet".
 void require_window() {
     if (!video_is_open()) throw std::logic_error("the keyboard is read with no window open");
+}
+
+// A signal that asks the program to end is answered at the next wait or poll, where the
+// program can be left as the close button leaves it.
+void end_on_signal() {
+    if (const int signal = end_signal_received(); signal != 0) program_exit(128 + signal);
+}
+
+void run_wait_action() {
+    if (wait_action) wait_action();
 }
 
 // The action may wait for keys itself (a message box): it is taken out first.
@@ -64,14 +76,18 @@ bool take_waiting_events() {
 // shown when the program really has to wait, and again whenever the window asks.
 void wait_key() {
     require_window();
+    end_on_signal();
     run_start_up_action();
     gif_recording_capture();
     if (take_waiting_events()) return;
     video_present();
+    run_wait_action();
     while (kbd_queue_empty()) {
+        end_on_signal();
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, WAIT_SLICE_MS) == 0) {
             video_refresh_title();
+            run_wait_action();
             continue;
         }
         if (handle_event(event) == EventEffect::Redraw) video_present();
@@ -90,6 +106,7 @@ void present_paced() {
 
 void poll_key() {
     require_window();
+    end_on_signal();
     run_start_up_action();
     gif_recording_capture();
     // Pumping keeps the window answering even while keys wait unread in the queue.
@@ -104,8 +121,10 @@ const Backend sdl_functions = {open, close, wait_key, poll_key, ticks};
 
 }  // namespace
 
-void sdl_backend_install(const WindowSetup& setup, std::function<void()> after_start_up) {
+void sdl_backend_install(const WindowSetup& setup, std::function<void()> after_start_up,
+                         std::function<void()> at_wait) {
     video_set_up(setup);
     start_up_action = std::move(after_start_up);
+    wait_action = std::move(at_wait);
     backend_install(&sdl_functions);
 }

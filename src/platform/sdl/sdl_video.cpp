@@ -166,6 +166,9 @@ void upload_screen() {
 bool video_open() {
     if (video_is_open()) return true;
     handle_display_errors(setup.display_lost);
+    // The program's own handlers end it at a safe point with its scene kept
+    // (platform/end_signals.h); SDL's would turn only two of the signals into a quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         report_failure("starting the video");
         video_close();

@@ -22,6 +22,9 @@ Module.kv = (function () {
   var eventWaiter = null;
   var idle = 0;
   var syncing = false, syncAgain = false;
+  var keeperLook = null;
+  // A little more than the program's interval between two looks at a changed scene.
+  var KEEPER_LOOK_MS = 3500;
 
   // The picture goes on the canvas at the next animation frame, at most once a frame.
   function drawSoon() {
@@ -64,13 +67,21 @@ Module.kv = (function () {
     });
   }
 
+  // The scenes kept unsaved come first, the newest at the top; then the rest by name.
+  function listOrder(a, b) {
+    var keptA = /^unsaved-/.test(a), keptB = /^unsaved-/.test(b);
+    if (keptA !== keptB) return keptA ? -1 : 1;
+    if (keptA) return a < b ? 1 : a > b ? -1 : 0;
+    return a < b ? -1 : a > b ? 1 : 0;
+  }
+
   function listFiles() {
     var select = document.getElementById('files');
     var chosen = select.value;
     select.textContent = '';
     FS.readdir(KV_FOLDER).filter(function (name) {
       return name !== '.' && name !== '..' && FS.isFile(FS.stat(KV_FOLDER + '/' + name).mode);
-    }).sort().forEach(function (name) {
+    }).sort(listOrder).forEach(function (name) {
       var option = document.createElement('option');
       option.value = option.textContent = name;
       select.appendChild(option);
@@ -203,7 +214,13 @@ Module.kv = (function () {
     // 1 at a keyboard wait, 2 at a poll (only in step mode), 0 while the program runs.
     setIdle: function (where) {
       idle = where;
-      if (where === 1) persist();
+      if (where !== 1) return;
+      persist();
+      // The program looks at its scene again after its interval, so that a change is
+      // kept even when no key follows.
+      if (keeperLook === null) {
+        keeperLook = setTimeout(function () { keeperLook = null; kv.wake(); }, KEEPER_LOOK_MS);
+      }
     },
     // Where the program waits with nothing left to take and its last picture on the
     // canvas; 0 while it is busy.

@@ -6,7 +6,7 @@
 
 #include "platform/palette.h"
 #include "platform/png_io.h"
-#include "platform/safe_file.h"
+#include "files/save_target.h"
 
 namespace {
 

@@ -1,13 +1,17 @@
-// The program in a browser page: the web backend, start-up, and the scenes the page
-// opens, typed into the program as File, Load.
+// The program in a browser page: the web backend, start-up, the scenes the page opens,
+// typed into the program as File, Load, and the scene kept as the user works.
 #include <emscripten.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "app/main_loop.h"
+#include "app/scene_keeper.h"
 #include "app/program_state.h"
 #include "platform/backend.h"
 #include "platform/exit.h"
@@ -22,6 +26,11 @@ namespace {
 
 // A scene the page has copied into the program's folder and not yet loaded.
 std::string scene_to_open;
+
+// The folder the page keeps in the browser's storage; the kept scene goes there too,
+// where the page lists it first.
+constexpr const char* PAGE_FOLDER = "/kestrovarinda";
+std::optional<SceneKeeper> keeper;
 
 EM_JS(void, page_program_ended, (int code), { Module.kv.programEnded(code); });
 EM_JS(void, page_scene_opened, (), { Module.kv.sceneOpened(); });
@@ -64,6 +73,13 @@ void open_waiting_scene() {
     page_scene_opened();
 }
 
+// At every keyboard wait; the page wakes the program again once the keeper's interval
+// has passed, so that a change is kept without another key.
+void at_wait() {
+    open_waiting_scene();
+    keeper->at_wait(SceneKeeper::Clock::now());
+}
+
 }  // namespace
 
 extern "C" {
@@ -84,12 +100,14 @@ int main() {
     // file nobody may read; a shell's usual mask keeps them readable.
     umask(022);
     reset_program_state();
+    keeper.emplace(PAGE_FOLDER, std::time(nullptr), ::getpid());
     web_backend_install();
-    web_set_idle_hook(open_waiting_scene);
+    web_set_idle_hook(at_wait);
     try {
         program_main();
     } catch (const ProgramExit& exit) {
         backend().close();
+        keeper->keep_now();
         page_program_ended(exit.code);
         return exit.code;
     } catch (const std::exception& error) {

@@ -1,5 +1,5 @@
 // Creating, filling and putting in place the file of a save.
-#include "io/save_target.h"
+#include "files/save_target.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,13 +8,14 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 
 namespace {
 
 ssize_t system_write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
 int system_fsync(int fd) { return ::fsync(fd); }
 int system_rename(const char* from, const char* to) { return std::rename(from, to); }
+int system_reserve(int fd, off_t offset, off_t length) { return ::posix_fallocate(fd, offset, length); }
 
 std::string folder_of(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -32,6 +33,7 @@ bool open_device(const char* name, SaveTarget& target) {
     target.path = name;
     target.temp_path.clear();
     target.sync = false;
+    target.in_place = false;
     return true;
 }
 
@@ -44,8 +46,9 @@ bool open_in_place(const char* name, const struct stat& looked_at, SaveTarget& t
     struct stat info {};
     const bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == looked_at.st_dev &&
                       info.st_ino == looked_at.st_ino;
-    if (!same || ::ftruncate(fd, 0) != 0) {
+    if (!same) {
         ::close(fd);
+        errno = EEXIST;
         return false;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -53,6 +56,7 @@ bool open_in_place(const char* name, const struct stat& looked_at, SaveTarget& t
     target.path = name;
     target.temp_path.clear();
     target.sync = true;
+    target.in_place = true;
     return true;
 }
 
@@ -81,6 +85,7 @@ bool open_temporary(const std::string& path, const struct stat* replaced, SaveTa
     target.path = path;
     target.temp_path = temp_path;
     target.sync = true;
+    target.in_place = false;
     return true;
 }
 
@@ -94,9 +99,13 @@ void sync_folder(const std::string& path) {
 
 }  // namespace
 
-const FileOps SYSTEM_FILE_OPS = {system_write, system_fsync, system_rename};
+const FileOps SYSTEM_FILE_OPS = {system_write, system_fsync, system_rename, system_reserve};
 
-bool save_target_open(const char* name, SaveTarget& target) {
+namespace {
+
+enum class InPlace { Allowed, Never };
+
+bool open_target(const char* name, SaveTarget& target, InPlace in_place) {
     struct stat info {};
     if (::lstat(name, &info) != 0) return errno == ENOENT && open_temporary(name, nullptr, target);
     // A link is never written through nor replaced: it may have been planted to lead
@@ -108,22 +117,49 @@ bool save_target_open(const char* name, SaveTarget& target) {
     if (!S_ISREG(info.st_mode)) return open_device(name, target);
     // A file the user may not write is not replaced behind its back.
     if (::access(name, W_OK) != 0) return false;
-    if (info.st_nlink > 1) return open_in_place(name, info, target);
+    const bool may_go_in_place = in_place == InPlace::Allowed;
+    if (info.st_nlink > 1 && may_go_in_place) return open_in_place(name, info, target);
     if (open_temporary(name, &info, target)) return true;
-    // Only a folder that refuses new files sends the save into the file itself: a full
-    // disk would refuse its bytes there too, after the old ones are gone.
-    return (errno == EACCES || errno == EPERM) && open_in_place(name, info, target);
+    // Only a folder that refuses new files sends the save into the file itself.
+    return may_go_in_place && (errno == EACCES || errno == EPERM) && open_in_place(name, info, target);
 }
 
-bool save_target_write(SaveTarget& target, const uint8_t* data, size_t size, const FileOps& ops) {
+bool write_bytes(int fd, const uint8_t* data, size_t size, const FileOps& ops) {
     while (size > 0) {
-        const ssize_t n = ops.write(target.fd, data, size);
+        const ssize_t n = ops.write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
         data += n;
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// The room for every new byte is taken before the first old one is overwritten, so
+// that a full disk refuses the save while the old scene is still whole.
+bool reserve_room(int fd, size_t size, const FileOps& ops) {
+    if (size == 0) return true;
+    const int error = ops.reserve(fd, 0, static_cast<off_t>(size));
+    // Where the file system can reserve nothing, the bytes are written as they come.
+    if (error == 0 || error == EOPNOTSUPP) return true;
+    errno = error;
+    return false;
+}
+
+}  // namespace
+
+bool save_target_open(const char* name, SaveTarget& target) { return open_target(name, target, InPlace::Allowed); }
+
+bool save_target_open_replacing(const char* name, SaveTarget& target) {
+    return open_target(name, target, InPlace::Never);
+}
+
+bool save_target_write(SaveTarget& target, const uint8_t* data, size_t size, const FileOps& ops) {
+    if (!target.in_place) return write_bytes(target.fd, data, size, ops);
+    if (!reserve_room(target.fd, size, ops)) return false;
+    return ::lseek(target.fd, 0, SEEK_SET) == 0 && write_bytes(target.fd, data, size, ops) &&
+           ::ftruncate(target.fd, static_cast<off_t>(size)) == 0;
 }
 
 bool save_target_commit(SaveTarget& target, const FileOps& ops) {
@@ -145,8 +181,30 @@ bool save_target_commit(SaveTarget& target, const FileOps& ops) {
 }
 
 void save_target_abandon(SaveTarget& target) {
+    const int saved = errno;
     if (target.fd >= 0) ::close(target.fd);
     target.fd = -1;
     if (!target.temp_path.empty()) ::unlink(target.temp_path.c_str());
     target.temp_path.clear();
+    errno = saved;
+}
+
+bool write_file_replacing(const std::string& path, const uint8_t* data, size_t size, std::string& why,
+                          const FileOps& ops) {
+    SaveTarget target;
+    errno = 0;
+    if (!save_target_open(path.c_str(), target)) {
+        why = file_error_text(errno != 0 ? errno : EIO);
+        return false;
+    }
+    if (!save_target_write(target, data, size, ops)) {
+        why = file_error_text(errno != 0 ? errno : EIO);
+        save_target_abandon(target);
+        return false;
+    }
+    if (!save_target_commit(target, ops)) {
+        why = file_error_text(errno != 0 ? errno : EIO);
+        return false;
+    }
+    return true;
 }

@@ -1,5 +1,5 @@
 // Folders made one level at a time from the top, as mkdir -p does, and the XDG folders.
-#include "platform/folders.h"
+#include "files/folders.h"
 
 #include <sys/stat.h>
 
@@ -29,6 +29,6 @@ std::string xdg_folder(const char* variable, const char* under_home) {
     const char* named = std::getenv(variable);
     if (named != nullptr && named[0] == '/') return named;
     const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') return "";
+    if (home == nullptr || home[0] != '/') return "";
     return std::string(home) + under_home;
 }

@@ -1,5 +1,5 @@
-// Opening and replacing files so that a planted link, a pipe or a device can neither
-// redirect a write nor hold up a read.
+// Opening files so that a planted link, a pipe or a device can neither redirect a write
+// nor hold up a read. Whole files are written through files/save_target.h.
 #pragma once
 
 #include <cstddef>
@@ -25,30 +25,9 @@ int create_temporary_beside(const std::string& path, std::string& temp_path);
 // link, planted or not, is never replaced; errno is ELOOP for it.
 bool may_replace(const std::string& path);
 
-// Opens for writing a device or a pipe already at path, which has no contents to lose
-// and is written directly; a pipe without a reader is refused at once. -1 with errno
-// set for anything else, a link included.
-int open_existing_device(const std::string& path);
-// True when path names a device or a pipe (not through a link).
-bool is_device(const std::string& path);
-
-// Flushes and closes fd (a temporary made beside path) and renames it over path when
-// may_replace allows. False after any failure, which removes the temporary and leaves
-// path as it was; errno tells why.
-bool commit_temporary(int fd, const std::string& temp_path, const std::string& path);
-
 // The reason for an errno of these functions as a person reads it: a link refused
 // (ELOOP) is named as such, anything else as strerror has it.
 std::string file_error_text(int code);
-
-// Writes all of data, going on after short writes and interruptions.
-bool write_all(int fd, const uint8_t* data, size_t size);
-
-// Puts a whole file in place: a temporary beside path holds the bytes until they are
-// on the disk and is then renamed over path (a device or a pipe there is written
-// directly). A failure leaves nothing behind and path
-// as it was; why names the reason.
-bool write_file_replacing(const std::string& path, const uint8_t* data, size_t size, std::string& why);
 
 // Reads a whole regular file, as open_regular_for_reading opens it, into bytes. False
 // with the reason in why (that of the open, strerror's of a failed read, or "larger

@@ -1,6 +1,6 @@
 // Reading regular files only, and writing through new files that nobody else can have
 // opened first.
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,12 +24,6 @@ std::string random_suffix() {
     std::string suffix(6, 'x');
     for (char& c : suffix) c = letters[pick(generator)];
     return suffix;
-}
-
-void remove_quietly(const std::string& path) {
-    const int saved = errno;
-    ::unlink(path.c_str());
-    errno = saved;
 }
 
 }  // namespace
@@ -76,82 +70,8 @@ bool may_replace(const std::string& path) {
     return false;
 }
 
-bool is_device(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 &&
-           (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) || S_ISFIFO(info.st_mode));
-}
-
-int open_existing_device(const std::string& path) {
-    if (!is_device(path)) {
-        errno = EEXIST;
-        return -1;
-    }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-bool commit_temporary(int fd, const std::string& temp_path, const std::string& path) {
-    const bool synced = ::fsync(fd) == 0;
-    const int sync_error = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!synced) errno = sync_error;
-    if (synced && closed && may_replace(path) && std::rename(temp_path.c_str(), path.c_str()) == 0) return true;
-    remove_quietly(temp_path);
-    return false;
-}
-
 std::string file_error_text(int code) {
     return code == ELOOP ? "it is a link, which is not written through" : std::strerror(code);
-}
-
-bool write_all(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-namespace {
-
-bool write_device(const std::string& path, const uint8_t* data, size_t size, std::string& why) {
-    const int fd = open_existing_device(path);
-    const bool written = fd >= 0 && write_all(fd, data, size);
-    if (!written) why = file_error_text(errno);
-    if (fd >= 0) ::close(fd);
-    return written;
-}
-
-}  // namespace
-
-bool write_file_replacing(const std::string& path, const uint8_t* data, size_t size, std::string& why) {
-    if (is_device(path)) return write_device(path, data, size, why);
-    std::string temp_path;
-    const int fd = create_temporary_beside(path, temp_path);
-    if (fd < 0) {
-        why = file_error_text(errno);
-        return false;
-    }
-    if (!write_all(fd, data, size)) {
-        why = file_error_text(errno);
-        ::close(fd);
-        remove_quietly(temp_path);
-        return false;
-    }
-    if (!commit_temporary(fd, temp_path, path)) {
-        why = file_error_text(errno);
-        return false;
-    }
-    return true;
 }
 
 bool read_regular_file(const std::string& path, size_t max_bytes, std::vector<uint8_t>& bytes, std::string& why) {
