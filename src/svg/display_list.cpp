@@ -17,10 +17,14 @@ struct LiveSave {
 };
 
 constexpr size_t MAX_LIVE_SAVES = 64;
+// Ops taken out of the list keep their storage here for the next ones, so that the few
+// ops of a frame (the frame itself, the time) allocate nothing.
+constexpr size_t MAX_SPARE_OPS = 64;
 
 struct DisplayState {
     std::vector<DrawOp> ops;
     std::vector<LiveSave> saves;
+    std::vector<DrawOp> spare;
     size_t image_bytes = 0;
     uint32_t next_seq = 1;
     bool suspended = false;
@@ -50,8 +54,17 @@ bool overlaps(const int16_t a[4], const int16_t b[4]) {
 }
 
 DrawOp new_op(DrawKind kind) {
+    DisplayState& s = state();
     DrawOp op{};
+    if (!s.spare.empty()) {
+        op = std::move(s.spare.back());
+        s.spare.pop_back();
+        op.points.clear();
+        op.text.clear();
+        op.image.clear();
+    }
     op.kind = kind;
+    op.seq = 0;
     op.color = screen.color;
     op.fill = screen.fill_color;
     op.write_mode = static_cast<uint8_t>(screen.write_mode);
@@ -69,18 +82,28 @@ bool held_by_save(const DrawOp& op) {
     return false;
 }
 
-void forget(std::vector<DrawOp>::iterator from, std::vector<DrawOp>::iterator to) {
-    for (auto it = from; it != to; ++it) state().image_bytes -= it->image.size();
+// Takes ops[from..] out of the list, their storage to the spares.
+void retire(size_t from) {
+    DisplayState& s = state();
+    for (size_t i = from; i < s.ops.size(); ++i) {
+        s.image_bytes -= s.ops[i].image.size();
+        if (s.spare.size() < MAX_SPARE_OPS) s.spare.push_back(std::move(s.ops[i]));
+    }
+    s.ops.erase(s.ops.begin() + static_cast<long>(from), s.ops.end());
 }
 
-// Drops the ops from after on that lie wholly inside box and no saved rectangle holds.
-void drop_covered(const int16_t box[4], uint32_t after) {
+// Drops the ops from after on that lie wholly inside box and no saved rectangle holds,
+// keeping the order of the others.
+void drop_covered(const int16_t box[4], uint32_t after, size_t from = 0) {
     auto& ops = state().ops;
-    auto keep_end = std::stable_partition(ops.begin(), ops.end(), [&](const DrawOp& op) {
-        return op.seq < after || !inside(op.box, box) || held_by_save(op);
-    });
-    forget(keep_end, ops.end());
-    ops.erase(keep_end, ops.end());
+    size_t kept = from;
+    for (size_t i = from; i < ops.size(); ++i) {
+        if (ops[i].seq < after || !inside(ops[i].box, box) || held_by_save(ops[i])) {
+            if (kept != i) std::swap(ops[kept], ops[i]);
+            ++kept;
+        }
+    }
+    retire(kept);
 }
 
 // The whole screen as one image op, in place of everything.
@@ -118,8 +141,8 @@ bool cancels_xor(const DrawOp& op) {
     for (size_t i = ops.size(); i-- > 0;) {
         if (same_xor(ops[i], op)) {
             if (held_by_save(ops[i])) return false;
-            forget(ops.begin() + static_cast<long>(i), ops.begin() + static_cast<long>(i) + 1);
-            ops.erase(ops.begin() + static_cast<long>(i));
+            std::rotate(ops.begin() + static_cast<long>(i), ops.begin() + static_cast<long>(i) + 1, ops.end());
+            retire(ops.size() - 1);
             return true;
         }
         if (!is_xor(ops[i]) && overlaps(ops[i].box, op.box)) return false;
@@ -129,7 +152,7 @@ bool cancels_xor(const DrawOp& op) {
 
 // An op drawn in copy mode on exactly the pixels of an earlier one hides it wholly:
 // a text written again in the background colour to take it away, for instance.
-constexpr size_t SAME_PIXELS_LOOKBACK = 512;
+constexpr size_t SAME_PIXELS_LOOKBACK = 32;
 
 bool same_pixels(const DrawOp& a, const DrawOp& b) {
     return a.kind == b.kind && a.kind != DrawKind::Image && a.kind != DrawKind::Frame && a.points == b.points &&
@@ -141,8 +164,23 @@ void drop_same_pixels(const DrawOp& op) {
     auto& ops = state().ops;
     const size_t stop = ops.size() > SAME_PIXELS_LOOKBACK ? ops.size() - SAME_PIXELS_LOOKBACK : 0;
     for (size_t i = ops.size(); i-- > stop;) {
-        if (same_pixels(ops[i], op) && !held_by_save(ops[i])) ops.erase(ops.begin() + static_cast<long>(i));
+        if (same_pixels(ops[i], op) && !held_by_save(ops[i])) {
+            std::rotate(ops.begin() + static_cast<long>(i), ops.begin() + static_cast<long>(i) + 1, ops.end());
+            retire(ops.size() - 1);
+        }
     }
+}
+
+// Where a frame over box need look for ops to drop: from the last frame over the same
+// box, which took away everything older inside it then.
+size_t frame_search_start(const int16_t box[4]) {
+    const auto& ops = state().ops;
+    for (size_t i = ops.size(); i-- > 0;) {
+        if (ops[i].kind != DrawKind::Frame) continue;
+        const bool same = std::equal(box, box + 4, ops[i].box);
+        return same ? i : 0;
+    }
+    return 0;
 }
 
 bool opaque(const DrawOp& op) {
@@ -159,7 +197,7 @@ void append(DrawOp op) {
     if (s.suspended) return;
     op.seq = s.next_seq++;
     if (cancels_xor(op)) return;
-    if (opaque(op)) drop_covered(op.box, 0);
+    if (opaque(op)) drop_covered(op.box, 0, op.kind == DrawKind::Frame ? frame_search_start(op.box) : 0);
     else drop_same_pixels(op);
     if (s.ops.size() >= MAX_DISPLAY_OPS || s.image_bytes + op.image.size() > MAX_DISPLAY_BYTES) {
         collapse();
