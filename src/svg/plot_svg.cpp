@@ -15,8 +15,9 @@
 namespace {
 
 std::string path_data(const PlotPath& path) {
-    std::string d = "M" + svg_number(path.front().x1 + 0.5) + "," + svg_number(path.front().y1 + 0.5);
-    for (const PlotSegment& s : path) d += "L" + svg_number(s.x2 + 0.5) + "," + svg_number(s.y2 + 0.5);
+    std::string d;
+    svg_put(d, "M", svg_number(path.front().x1 + 0.5), ",", svg_number(path.front().y1 + 0.5));
+    for (const PlotSegment& s : path) svg_put(d, "L", svg_number(s.x2 + 0.5), ",", svg_number(s.y2 + 0.5));
     return d;
 }
 
@@ -57,8 +58,8 @@ std::string plot_svg(const PlotOptions& options, PlotReport& report) {
     const int w = wa.right - wa.left + 1, h = wa.bottom - wa.top + 1;
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
                       "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" width=\"" +
-                      std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" viewBox=\"" +
-                      std::to_string(wa.left) + " " + std::to_string(wa.top) + " " + std::to_string(w) + " " +
+                      std::to_string(w) + std::string("\" height=\"") + std::to_string(h) + "\" viewBox=\"" +
+                      std::to_string(wa.left) + std::string(" ") + std::to_string(wa.top) + std::string(" ") + std::to_string(w) + " " +
                       std::to_string(h) + "\" fill=\"none\" stroke-width=\"0.5\" stroke-linecap=\"round\" "
                       "stroke-linejoin=\"round\">\n";
     std::vector<Layer> layers;
@@ -66,7 +67,7 @@ std::string plot_svg(const PlotOptions& options, PlotReport& report) {
         std::map<int, std::vector<PlotSegment>> by_pen;
         for (const PlotSegment& s : lines.visible) by_pen[s.color].push_back(s);
         for (auto& [pen, segs] : by_pen) {
-            layers.push_back({layer_tag("pen-" + std::to_string(pen), "pen " + std::to_string(pen),
+            layers.push_back({layer_tag(std::string("pen-") + std::to_string(pen), std::string("pen ") + std::to_string(pen),
                                         " stroke=\"" + pen_color(pen) + "\""),
                               std::move(segs)});
         }

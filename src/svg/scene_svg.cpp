@@ -27,11 +27,12 @@ std::string dashes(uint16_t pattern) {
             ++run;
             continue;
         }
-        array += (array.empty() ? "" : " ") + std::to_string(run);
+        if (!array.empty()) array += ' ';
+        array += std::to_string(run);
         run = 1;
         on = bit;
     }
-    return " stroke-dasharray=\"" + array + "\" stroke-dashoffset=\"" + std::to_string((16 - start) % 16) + "\"";
+    return " stroke-dasharray=\"" + array + std::string("\" stroke-dashoffset=\"") + std::to_string((16 - start) % 16) + "\"";
 }
 
 void append_face(std::string& out, const DrawOp& op) {
@@ -39,7 +40,8 @@ void append_face(std::string& out, const DrawOp& op) {
     if (op.kind == DrawKind::DrawPoly && n > 1) --n;  // the outline closes on its first corner
     out += "<polygon points=\"";
     for (size_t i = 0; i < n; ++i) {
-        out += (i ? " " : "") + svg_number(op.points[2 * i] + 0.5) + "," + svg_number(op.points[2 * i + 1] + 0.5);
+        if (i) out += ' ';
+        svg_put(out, svg_number(op.points[2 * i] + 0.5), ",", svg_number(op.points[2 * i + 1] + 0.5));
     }
     out += "\" fill=\"" + (op.kind == DrawKind::FillPoly ? svg_color(op.fill) : std::string("none")) + "\" stroke=\"" +
            svg_color(op.color) + "\"";
@@ -61,8 +63,8 @@ std::string scene_svg() {
         screen = *saved;
     }
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" viewBox=\"" +
-                      std::to_string(wa.left) + " " + std::to_string(wa.top) + " " + std::to_string(w) + " " +
+                      std::to_string(w) + std::string("\" height=\"") + std::to_string(h) + "\" viewBox=\"" +
+                      std::to_string(wa.left) + std::string(" ") + std::to_string(wa.top) + std::string(" ") + std::to_string(w) + " " +
                       std::to_string(h) + "\" stroke-linejoin=\"round\">\n";
     // Faces that nearer ones hide wholly are left out.
     const std::vector<bool> seen = ops_still_seen(ops);
@@ -76,7 +78,7 @@ std::string scene_svg() {
         if (body_of[i] != open) {
             if (open >= 0) out += "</g>\n";
             open = body_of[i];
-            out += "<g class=\"body\" data-body=\"" + std::to_string(open + 1) + "\">\n";
+            out += std::string("<g class=\"body\" data-body=\"") + std::to_string(open + 1) + "\">\n";
         }
         append_face(out, ops[i]);
     }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int MAX_FILL_CORNERS = 64;  // as the screen's polygon fill
 
-std::string point(double x, double y) { return svg_number(x) + "," + svg_number(y); }
+std::string point(double x, double y) { return svg_number(x) + std::string(",") + svg_number(y); }
 
 // A line, or a dash of it, as the band one pixel high (for a line nearer horizontal)
 // around the line from its first to its last pixel: each column of the band holds the
@@ -37,15 +37,15 @@ std::string segment_path(int ax, int ay, int bx, int by, const LineShape& s) {
     if (s.x_major) {
         const double lo = std::min(ax, bx) - 0.5, hi = std::max(ax, bx) + 0.5;
         const auto y = [&](double x) { return s.y1 + (x - s.x1) * dy / dx + 0.5; };
-        d = "M" + point(lo + 0.5, y(lo) - 0.5) + "L" + point(hi + 0.5, y(hi) - 0.5) + "L" + point(hi + 0.5, y(hi) + 0.5) +
-            "L" + point(lo + 0.5, y(lo) + 0.5) + "z";
+        d = std::string("M") + point(lo + 0.5, y(lo) - 0.5) + std::string("L") + point(hi + 0.5, y(hi) - 0.5) + std::string("L") + point(hi + 0.5, y(hi) + 0.5) +
+            std::string("L") + point(lo + 0.5, y(lo) + 0.5) + "z";
     } else {
         const double lo = std::min(ay, by) - 0.5, hi = std::max(ay, by) + 0.5;
         const auto x = [&](double y) { return s.x1 + (y - s.y1) * dx / dy + 0.5; };
         // Turning the same way as the band of a flatter line, so that where bands of
         // one path overlap they add up rather than cancel.
-        d = "M" + point(x(lo) + 0.5, lo + 0.5) + "L" + point(x(hi) + 0.5, hi + 0.5) + "L" + point(x(hi) - 0.5, hi + 0.5) +
-            "L" + point(x(lo) - 0.5, lo + 0.5) + "z";
+        d = std::string("M") + point(x(lo) + 0.5, lo + 0.5) + std::string("L") + point(x(hi) + 0.5, hi + 0.5) + std::string("L") + point(x(hi) - 0.5, hi + 0.5) +
+            std::string("L") + point(x(lo) - 0.5, lo + 0.5) + "z";
     }
     return d;
 }
@@ -54,7 +54,7 @@ std::string segment_path(int ax, int ay, int bx, int by, const LineShape& s) {
 // the runs of set pattern bits along its pixels.
 std::string line_data(int x1, int y1, int x2, int y2, uint16_t pattern) {
     if (x1 == x2 && y1 == y2) {
-        return (pattern & 0x8000) ? "M" + std::to_string(x1) + " " + std::to_string(y1) + "h1v1h-1z" : "";
+        return (pattern & 0x8000) ? std::string("M") + std::to_string(x1) + std::string(" ") + std::to_string(y1) + "h1v1h-1z" : "";
     }
     const LineShape shape = line_shape(x1, y1, x2, y2);
     if (pattern == 0xFFFF) return segment_path(x1, y1, x2, y2, shape);
@@ -74,11 +74,11 @@ std::string line_data(int x1, int y1, int x2, int y2, uint16_t pattern) {
 }
 
 void append_path(std::string& out, const std::string& d, int color) {
-    if (!d.empty()) out += "<path fill=\"" + svg_color(color) + "\" d=\"" + d + "\"/>\n";
+    if (!d.empty()) out += std::string("<path fill=\"") + svg_color(color) + "\" d=\"" + d + "\"/>\n";
 }
 
 void append_pixel(std::string& out, int x, int y, int color) {
-    out += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"1\" height=\"1\" fill=\"" +
+    out += std::string("<rect x=\"") + std::to_string(x) + std::string("\" y=\"") + std::to_string(y) + "\" width=\"1\" height=\"1\" fill=\"" +
            svg_color(color) + "\"/>\n";
 }
 
@@ -86,9 +86,9 @@ void append_pixel(std::string& out, int x, int y, int color) {
 void append_rect(std::string& out, const DrawOp& op) {
     const int l = op.points[0], t = op.points[1], r = op.points[2], b = op.points[3];
     if (op.pattern == 0xFFFF && l != r && t != b) {
-        out += "<rect x=\"" + svg_number(std::min(l, r) + 0.5) + "\" y=\"" + svg_number(std::min(t, b) + 0.5) +
-               "\" width=\"" + std::to_string(std::abs(r - l)) + "\" height=\"" + std::to_string(std::abs(b - t)) +
-               "\" fill=\"none\" stroke=\"" + svg_color(op.color) + "\"/>\n";
+        out += std::string("<rect x=\"") + svg_number(std::min(l, r) + 0.5) + std::string("\" y=\"") + svg_number(std::min(t, b) + 0.5) +
+               std::string("\" width=\"") + std::to_string(std::abs(r - l)) + std::string("\" height=\"") + std::to_string(std::abs(b - t)) +
+               std::string("\" fill=\"none\" stroke=\"") + svg_color(op.color) + "\"/>\n";
         return;
     }
     std::string d = line_data(l, t, r, t, op.pattern);
@@ -111,8 +111,11 @@ void append_polyline(std::string& out, const std::vector<int16_t>& p, int n, boo
 void append_fill(std::string& out, const DrawOp& op) {
     const int n = std::min<int>(static_cast<int>(op.points.size() / 2), MAX_FILL_CORNERS);
     if (n >= 3) {
-        out += "<polygon fill=\"" + svg_color(op.fill) + "\" fill-rule=\"evenodd\" points=\"";
-        for (int i = 0; i < n; ++i) out += (i ? " " : "") + point(op.points[2 * i] + 0.5, op.points[2 * i + 1] + 0.5);
+        out += std::string("<polygon fill=\"") + svg_color(op.fill) + "\" fill-rule=\"evenodd\" points=\"";
+        for (int i = 0; i < n; ++i) {
+            if (i) out += ' ';
+            out += point(op.points[2 * i] + 0.5, op.points[2 * i + 1] + 0.5);
+        }
         out += "\"/>\n";
     }
     append_polyline(out, op.points, n, true, op);
@@ -127,8 +130,8 @@ void glyph_runs(std::string& d, int left, int top, const uint8_t* rows, int coun
             }
             int end = col;
             while (end < 8 && (rows[row] & (0x80 >> end))) ++end;
-            d += "M" + std::to_string(left + col) + " " + std::to_string(top + row) + "h" + std::to_string(end - col) +
-                 "v1h-" + std::to_string(end - col) + "z";
+            const std::string run = std::to_string(end - col);
+            svg_put(d, "M", std::to_string(left + col), " ", std::to_string(top + row), "h", run, "v1h-", run, "z");
             col = end;
         }
     }
@@ -150,7 +153,7 @@ void append_text(std::string& out, const DrawOp& op) {
         }
     }
     if (d.empty()) return;
-    out += "<path fill=\"" + svg_color(op.color) + "\" aria-label=\"" + svg_escape(op.text) + "\" d=\"" + d + "\"/>\n";
+    out += std::string("<path fill=\"") + svg_color(op.color) + std::string("\" aria-label=\"") + svg_escape(op.text) + "\" d=\"" + d + "\"/>\n";
 }
 
 void append_image(std::string& out, const DrawOp& op) {
@@ -223,9 +226,9 @@ void svg_append_op(std::string& out, const DrawOp& op) {
             svg_append_line(out, op.points[0], op.points[1], op.points[2], op.points[3], op.color, op.pattern);
             break;
         case DrawKind::Bar:
-            out += "<rect x=\"" + std::to_string(op.points[0]) + "\" y=\"" + std::to_string(op.points[1]) +
-                   "\" width=\"" + std::to_string(op.points[2] - op.points[0] + 1) + "\" height=\"" +
-                   std::to_string(op.points[3] - op.points[1] + 1) + "\" fill=\"" + svg_color(op.fill) + "\"/>\n";
+            out += std::string("<rect x=\"") + std::to_string(op.points[0]) + std::string("\" y=\"") + std::to_string(op.points[1]) +
+                   std::string("\" width=\"") + std::to_string(op.points[2] - op.points[0] + 1) + "\" height=\"" +
+                   std::to_string(op.points[3] - op.points[1] + 1) + std::string("\" fill=\"") + svg_color(op.fill) + "\"/>\n";
             break;
         case DrawKind::Rect: append_rect(out, op); break;
         case DrawKind::FillPoly: append_fill(out, op); break;

@@ -26,6 +26,12 @@ void svg_append_op(std::string& out, const DrawOp& op);
 // would be drawn faint.
 void svg_append_line(std::string& out, int x1, int y1, int x2, int y2, int color, uint16_t pattern);
 
+// Appends the pieces to out one after the other.
+template <typename... Pieces>
+void svg_put(std::string& out, const Pieces&... pieces) {
+    ((out += pieces), ...);
+}
+
 // Pixel runs: for each colour, one path of the rows' runs of that colour inside the
 // width x height rectangle at (left, top); color_at(x, y) < 0 leaves a pixel out.
 template <typename ColorAt>
@@ -38,13 +44,13 @@ void svg_append_runs(std::string& out, int left, int top, int width, int height,
             int end = x + 1;
             while (end < left + width && color_at(end, y) == c) ++end;
             if (c >= 0 && c < 16) {
-                paths[c] += "M" + std::to_string(x) + " " + std::to_string(y) + "h" + std::to_string(end - x) +
-                            "v1h-" + std::to_string(end - x) + "z";
+                const std::string run = std::to_string(end - x);
+                svg_put(paths[c], "M", std::to_string(x), " ", std::to_string(y), "h", run, "v1h-", run, "z");
             }
             x = end;
         }
     }
     for (int c = 0; c < 16; ++c) {
-        if (!paths[c].empty()) out += "<path fill=\"" + svg_color(c) + "\" d=\"" + paths[c] + "\"/>\n";
+        if (!paths[c].empty()) out += std::string("<path fill=\"") + svg_color(c) + "\" d=\"" + paths[c] + "\"/>\n";
     }
 }
