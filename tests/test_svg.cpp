@@ -217,13 +217,15 @@ namespace {
 
 double cross2(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
-// Segments a and b lie on one line and share more than a point.
-bool overlap(const PlotSegment& a, const PlotSegment& b) {
+// Segments a and b lie on one line and share more than a point (with touching, a point
+// is enough).
+bool overlap(const PlotSegment& a, const PlotSegment& b, bool touching = false) {
     const double dx = a.x2 - a.x1, dy = a.y2 - a.y1, len = std::hypot(dx, dy);
     if (std::abs(cross2(dx, dy, b.x1 - a.x1, b.y1 - a.y1)) / len > 1e-6) return false;
     if (std::abs(cross2(dx, dy, b.x2 - a.x1, b.y2 - a.y1)) / len > 1e-6) return false;
     const double s1 = ((b.x1 - a.x1) * dx + (b.y1 - a.y1) * dy) / len, s2 = ((b.x2 - a.x1) * dx + (b.y2 - a.y1) * dy) / len;
-    return std::max(s1, s2) > 1e-6 && std::min(s1, s2) < len - 1e-6;
+    const double slack = touching ? -1e-6 : 1e-6;
+    return std::max(s1, s2) > slack && std::min(s1, s2) < len - slack;
 }
 
 bool near_segment(const PlotSegment& a, const PlotSegment& b) {
@@ -241,9 +243,12 @@ void expect_same_segments(std::vector<PlotSegment> got, const std::vector<PlotSe
     }
 }
 
-void expect_no_segment_twice(const std::vector<PlotSegment>& segs) {
+// No stretch is drawn twice, and pieces of one pen that continue one another on a line
+// are one segment.
+void expect_each_stroke_once(const std::vector<PlotSegment>& segs) {
     for (size_t i = 0; i < segs.size(); ++i)
-        for (size_t j = i + 1; j < segs.size(); ++j) EXPECT_FALSE(overlap(segs[i], segs[j])) << i << " " << j;
+        for (size_t j = i + 1; j < segs.size(); ++j)
+            EXPECT_FALSE(overlap(segs[i], segs[j], segs[i].color == segs[j].color)) << i << " " << j;
 }
 
 // The edges of a body's face that turns to the observer, as screen points.
@@ -314,7 +319,7 @@ TEST_F(Svg, ASphereBeforeATorusDrawsEachVisibleStrokeOnceOnItsPixels) {
     const HiddenLines lines = remove_hidden_lines(plot_faces(false), false);
     ASSERT_GT(lines.visible.size(), 100u);
     EXPECT_TRUE(lines.hidden.empty());
-    expect_no_segment_twice(lines.visible);
+    expect_each_stroke_once(lines.visible);
     // Each midpoint, rasterised as the screen's lines are (the pixel on the line at
     // the nearest column, or row for a steep line), is a pixel the WireFrame picture drew
     // as an edge; a point half way between two pixels may take either.
