@@ -20,9 +20,11 @@
 #include "platform/backend.h"
 #include "platform/end_signals.h"
 #include "platform/exit.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_video.h"
 #include "scene/body_store.h"
+#include "svg/screen_svg.h"
 
 namespace {
 
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     end_signals_install();
     reset_program_state();
+    set_svg_screen_writer(svg_write_screen);
     remove_stray_temporaries(folder, std::time(nullptr));
     const std::string notice = options.file.empty() ? kept_scene_notice(folder) : "";
     keeper.emplace(folder, std::time(nullptr), ::getpid());

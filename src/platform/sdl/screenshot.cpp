@@ -62,6 +62,24 @@ std::string write_numbered_screenshot(const std::string& folder, std::string& wh
     return "";
 }
 
+namespace {
+SvgScreenWriter svg_writer = nullptr;
+}  // namespace
+
+void set_svg_screen_writer(SvgScreenWriter writer) { svg_writer = writer; }
+
+std::string write_numbered_svg(const std::string& folder, std::string& why) {
+    if (svg_writer == nullptr) {
+        why = "no SVG writer";
+        return "";
+    }
+    std::string path = claim_numbered_file(folder, ".svg", why);
+    if (path.empty()) return "";
+    if (svg_writer(path, why)) return path;
+    std::remove(path.c_str());
+    return "";
+}
+
 std::string write_numbered_screenshot(const std::string& folder) {
     std::string why;
     return write_numbered_screenshot(folder, why);

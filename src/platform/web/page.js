@@ -185,6 +185,10 @@ Module.kv = (function () {
       if (kv.running) Module._web_take_screenshot();
       canvas.focus();
     });
+    document.getElementById('shot-svg').addEventListener('click', function () {
+      if (kv.running) Module._web_take_svg_screenshot();
+      canvas.focus();
+    });
     document.getElementById('fullscreen').addEventListener('click', toggleFullScreen);
     window.addEventListener('resize', layOut);
     document.addEventListener('fullscreenchange', layOut);
@@ -222,7 +226,9 @@ Module.kv = (function () {
     // canvas; 0 while it is busy.
     idleAt: function () { return drawPending || Module._web_pending_input() !== 0 ? 0 : idle; },
     grantFrames: function (count) { Module._web_grant_frames(count); kv.wake(); },
-    download: function (path, name) { offer(name, FS.readFile(path), 'image/png'); },
+    download: function (path, name) {
+      offer(name, FS.readFile(path), /\.svg$/.test(name) ? 'image/svg+xml' : 'image/png');
+    },
     sceneOpened: function () { note.textContent = ''; kv.scenesOpened += 1; },
     programEnded: function (code) {
       kv.running = false;
