@@ -22,7 +22,6 @@ constexpr Scene SCENES[] = {{"default_sphere", build_default_sphere}, {"one_body
                             {"largest", build_largest_scene}};
 
 void prepare(const Scene& scene, RenderMode mode) {
-    start_program();
     scene.build();
     render_state.view.mode = mode;
     scene_changed();
