@@ -15,8 +15,7 @@ add_executable(kestrovarinda src/programs/kestrovarinda.cpp)
 target_link_libraries(kestrovarinda PRIVATE kv_window)
 
 # ---- The headless player ---------------------------------------------------------------
-add_library(kv_play STATIC tools/play/script.cpp tools/play/play.cpp tools/play/state_json.cpp)
-target_include_directories(kv_play PUBLIC tools)
+add_library(kv_play STATIC src/play/script.cpp src/play/play.cpp src/play/state_json.cpp)
 target_link_libraries(kv_play PUBLIC kv_app kv_svg kv_platform_headless kv_gif)
 target_compile_definitions(kv_play PRIVATE KV_VERSION="${PROJECT_VERSION}")
 
