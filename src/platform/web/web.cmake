@@ -8,10 +8,6 @@ add_library(kv_platform_web STATIC
   ${KV_WEB_DIR}/web_keys.cpp)
 target_link_libraries(kv_platform_web PUBLIC kv_platform)
 
-# The scene kept as the user works, as the window keeps it.
-add_library(kv_keeper STATIC src/app/scene_keeper.cpp src/app/kept_files.cpp)
-target_link_libraries(kv_keeper PUBLIC kv_app)
-
 add_executable(kestrovarinda-web ${KV_WEB_DIR}/web_main.cpp ${KV_WEB_DIR}/web_bench.cpp bench/bench_scenes.cpp)
 target_include_directories(kestrovarinda-web PRIVATE bench)
 target_link_libraries(kestrovarinda-web PRIVATE kv_keeper kv_app kv_svg kv_platform_web kv_platform_headless)

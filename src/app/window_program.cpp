@@ -1,5 +1,7 @@
 // The program in a window: the command line, the SDL backend, start-up, the scene kept
 // as the user works, and the way out.
+#include "app/window_program.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -102,7 +104,7 @@ std::string kept_scene_notice(const std::string& folder) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int window_program(int argc, char** argv) {
     WindowCommandLine options;
     int status = 0;
     if (answered_without_window(argc, argv, options, status)) return status;

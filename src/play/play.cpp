@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <set>
 
@@ -319,4 +320,28 @@ ArgsResult parse_play_arguments(int argc, const char* const* argv, PlayOptions& 
         if (!take_option(arg, argv[++i], seen, options, message)) return ArgsResult::Error;
     }
     return check_combination(seen, options, message) ? ArgsResult::Run : ArgsResult::Error;
+}
+
+int play_program(int argc, const char* const* argv) {
+    PlayOptions options;
+    std::string message;
+    switch (parse_play_arguments(argc, argv, options, message)) {
+    case ArgsResult::Help:
+        std::fputs(PLAY_USAGE, stdout);
+        return 0;
+    case ArgsResult::Version:
+        std::fputs(PLAY_VERSION_TEXT, stdout);
+        return 0;
+    case ArgsResult::Error:
+        std::fprintf(stderr, "kestrovarinda-play: %s (see kestrovarinda-play --help)\n", message.c_str());
+        return PLAY_BAD_INPUT;
+    case ArgsResult::Run:
+        break;
+    }
+    try {
+        return play_run(options);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kestrovarinda-play: internal error: %s\n", error.what());
+        return 3;
+    }
 }

@@ -53,3 +53,7 @@ ArgsResult parse_play_arguments(int argc, const char* const* argv, PlayOptions& 
 extern const char* const PLAY_USAGE;
 // "kestrovarinda-play VERSION", as --version prints it.
 extern const char* const PLAY_VERSION_TEXT;
+
+// kestrovarinda-play's whole run from its command line: help, version, a message on
+// standard error for a bad one, or the run; an internal error ends it with status 3.
+int play_program(int argc, const char* const* argv);
