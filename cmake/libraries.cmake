@@ -31,7 +31,7 @@ target_link_libraries(kv_platform PUBLIC kv_files)
 if(EMSCRIPTEN)
   target_sources(kv_platform PRIVATE src/platform/web/png_stored.cpp)
 else()
-  target_sources(kv_platform PRIVATE src/platform/png_io.cpp)
+  target_sources(kv_platform PRIVATE src/files/png_io.cpp)
   target_link_libraries(kv_platform PUBLIC PNG::PNG)
 endif()
 
@@ -40,9 +40,9 @@ target_link_libraries(kv_platform_headless PUBLIC kv_platform)
 
 if(NOT EMSCRIPTEN)
   # Animated GIFs, for kestrovarinda-play --gif and Shift+F12 in the window; only
-  # src/platform/gif_writer.cpp includes giflib's header.
+  # src/files/gif_writer.cpp includes giflib's header.
   find_package(GIF 5 REQUIRED)
-  add_library(kv_gif STATIC src/platform/gif_writer.cpp)
+  add_library(kv_gif STATIC src/files/gif_writer.cpp)
   target_link_libraries(kv_gif PUBLIC kv_platform PRIVATE GIF::GIF)
 
   add_library(kv_platform_sdl STATIC

@@ -16,7 +16,7 @@
 #include "platform/headless/headless.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
-#include "platform/png_io.h"
+#include "files/png_io.h"
 #include "files/safe_file.h"
 #include "platform/screen.h"
 #include "play/play.h"

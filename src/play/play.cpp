@@ -15,7 +15,7 @@
 #include "app/program_state.h"
 #include "platform/exit.h"
 #include "platform/headless/headless.h"
-#include "platform/png_io.h"
+#include "files/png_io.h"
 #include "files/safe_file.h"
 #include "platform/screen.h"
 #include "play/script.h"

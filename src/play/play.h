@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gif_writer.h"
+#include "files/gif_writer.h"
 #include "platform/heap.h"
 
 struct PlayOptions {

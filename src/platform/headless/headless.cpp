@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/keyboard.h"
-#include "platform/png_io.h"
+#include "files/png_io.h"
 
 namespace {
 

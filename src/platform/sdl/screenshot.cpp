@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/png_io.h"
+#include "files/png_io.h"
 #include "files/safe_file.h"
 
 namespace {

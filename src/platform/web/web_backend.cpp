@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/palette.h"
-#include "platform/png_io.h"
+#include "files/png_io.h"
 #include "platform/screen.h"
 #include "platform/web/web_keys.h"
 
