@@ -1,7 +1,10 @@
-# Installing like any desktop program: the desktop entry, icons in the hicolor theme,
-# the manual pages and the font acknowledgements, and the Debian package made from
-# them with CPack. Included from the top-level CMakeLists.txt after the programs.
+# Installing like any desktop program: the three programs, the desktop entry, icons in
+# the hicolor theme, the manual pages and the font acknowledgements, and the Debian
+# package made from them with CPack. Included from the top-level CMakeLists.txt after
+# the programs.
 include(GNUInstallDirs)
+
+install(TARGETS kestrovarinda kestrovarinda-play kestrovarinda-convert RUNTIME DESTINATION bin)
 
 # ---- Icons, drawn at build time by the headless program and cut to size ----------------
 # The picture is a torus in the Color mode (packaging/icons/icon.keys); icon_maker looks

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_io.h"
+#include "files/png_io.h"
 #include "play/play.h"
 
 #ifndef KV_E2E_DIR

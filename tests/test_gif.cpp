@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "gif_read.h"
-#include "platform/gif_writer.h"
+#include "files/gif_writer.h"
 #include "platform/headless/headless.h"
 #include "platform/keyboard.h"
 #include "platform/palette.h"
-#include "platform/png_io.h"
+#include "files/png_io.h"
 #include "platform/screen.h"
 #include "play/play.h"
 #include "play/script.h"

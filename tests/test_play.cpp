@@ -16,7 +16,8 @@
 #include "platform/headless/headless.h"
 #include "platform/heap.h"
 #include "platform/keyboard.h"
-#include "platform/png_io.h"
+#include "files/png_io.h"
+#include "files/safe_file.h"
 #include "platform/screen.h"
 #include "play/play.h"
 #include "play/script.h"
@@ -39,6 +40,8 @@ std::string describe(const ScriptItem& item) {
                                     : std::to_string(item.bytes[0]);
     case ScriptItemKind::Shot:
         return "shot:" + item.path;
+    case ScriptItemKind::Svg:
+        return "svg:" + item.path;
     case ScriptItemKind::Frames:
         return "frames:" + std::to_string(item.count);
     case ScriptItemKind::Ticks:
@@ -101,6 +104,7 @@ TEST(ScriptParser, EveryTokenKindGivesItsItems) {
          {"shot:out.png", "frames:3", "ticks:18", "state", "frames:0", "ticks:0"}},
         {"@shot \"my picture.png\" @shot a#b", {"shot:my picture.png", "shot:a"}},
         {"@record a @record", {"record", "97", "record"}},
+        {"@svg a.svg @svg \"b c.svg\"", {"svg:a.svg", "svg:b c.svg"}},
         {"@frames 1000000", {"frames:1000000"}},
         {"", {}},
         {"  # nothing but a comment\n\n", {}},
@@ -439,6 +443,10 @@ TEST(PlayArguments, RefusesWhatItCannotRun) {
         {{"--heap", "4294967296"}, ArgsResult::Error, "bad --heap number"},
         {{"--heap", "99999999999999999999999"}, ArgsResult::Error, "bad --heap number"},
         {{"--keys", ""}, ArgsResult::Error, "empty"},
+        {{"--svg-plot", ""}, ArgsResult::Error, "empty"},
+        {{"--hidden"}, ArgsResult::Error, "need --svg-plot"},
+        {{"--svg", "a.svg", "--layers"}, ArgsResult::Error, "need --svg-plot"},
+        {{"--svg-plot", "p.svg", "--hidden", "--hidden"}, ArgsResult::Error, "given twice"},
     };
     for (const ArgsCase& c : cases) {
         PlayOptions options;
@@ -464,6 +472,15 @@ TEST(PlayArguments, FillsTheOptions) {
     EXPECT_EQ(defaults.script_text, "Enter \"a b\"");
     EXPECT_EQ(defaults.heap_budget, 0u);
     EXPECT_EQ(defaults.final_png, "");
+
+    PlayOptions vectors;
+    ASSERT_EQ(parse_args({"--svg", "s.svg", "--svg-scene", "c.svg", "--svg-plot", "p.svg", "--layers"}, vectors, message),
+              ArgsResult::Run);
+    EXPECT_EQ(vectors.final_svg, "s.svg");
+    EXPECT_EQ(vectors.svg_scene, "c.svg");
+    EXPECT_EQ(vectors.svg_plot, "p.svg");
+    EXPECT_TRUE(vectors.plot_layers);
+    EXPECT_FALSE(vectors.plot_hidden);
 
     PlayOptions none;
     ASSERT_EQ(parse_args({}, none, message), ArgsResult::Run);
@@ -537,6 +554,32 @@ TEST(PlayRun, UnwritablePicturesFail) {
     EXPECT_EQ(play_run(options), PLAY_FAILED);
     options = script_options("@shot /nonexistent-folder/shot.png");
     EXPECT_EQ(play_run(options), PLAY_FAILED);
+    for (std::string PlayOptions::*svg : {&PlayOptions::final_svg, &PlayOptions::svg_scene, &PlayOptions::svg_plot}) {
+        options = script_options("");
+        options.*svg = "/nonexistent-folder/picture.svg";
+        EXPECT_EQ(play_run(options), PLAY_FAILED);
+    }
+    options = script_options("@svg /nonexistent-folder/shot.svg");
+    EXPECT_EQ(play_run(options), PLAY_FAILED);
+}
+
+TEST(PlayRun, TheVectorPicturesAreWrittenWhenTheScriptEnds) {
+    TempDir dir;
+    PlayOptions options = script_options("Right Enter Down Enter Enter Right*15 Enter Right*5 Enter Enter Enter @svg " +
+                                         dir.file("shot.svg"));
+    options.final_svg = dir.file("screen.svg");
+    options.svg_scene = dir.file("scene.svg");
+    options.svg_plot = dir.file("plot.svg");
+    options.plot_hidden = true;
+    ASSERT_EQ(play_run(options), PLAY_DONE);
+    for (const char* name : {"shot.svg", "screen.svg", "scene.svg", "plot.svg"}) {
+        std::vector<uint8_t> bytes;
+        std::string why;
+        ASSERT_TRUE(read_regular_file(dir.file(name), 1 << 24, bytes, why)) << name;
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.rfind("<?xml", 0), 0u) << name;
+        EXPECT_NE(text.find("</svg>"), std::string::npos) << name;
+    }
 }
 
 TEST(PlayRun, RefusesBadInputBeforeTheProgramStarts) {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/palette.h"
-#include "platform/png_io.h"
+#include "files/png_io.h"
 
 namespace {
 

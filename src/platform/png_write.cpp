@@ -1,5 +1,5 @@
 // The shorter ways of writing a picture, shared by both PNG encoders.
-#include "platform/png_io.h"
+#include "files/png_io.h"
 #include "platform/screen.h"
 
 bool png_write_indexed(const std::string& path, const uint8_t* pixels, int width, int height) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/font.h"
+#include "svg/display_list.h"
 
 ScreenState screen;
 
@@ -25,6 +26,7 @@ void screen_reset() {
     screen.line_pattern = 0xFFFF;
     screen.write_mode = WRITE_COPY;
     screen.font = FONT_BITMAP;
+    display_list_reset();
 }
 
 int screen_max_x() { return SCREEN_WIDTH - 1; }
@@ -34,6 +36,7 @@ uint8_t screen_get_pixel(int x, int y) { return on_screen(x, y) ? screen.pixels[
 
 void screen_clear() {
     screen_changed();
+    display_list_reset();
     std::memset(screen.pixels, 0, sizeof screen.pixels);
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "gfx/gfx.h"
+#include "svg/display_list.h"
 #include "platform/clock.h"
 #include "platform/heap.h"
 #include "platform/screen.h"
@@ -113,6 +114,7 @@ void reference_render_scene() {
         message_box(300, 200, NO_OBJECT_MESSAGE);
         return;
     }
+    display_frame_begin();
     const uint32_t t0 = clock_ticks();
     for (int16_t j = 0; j < table.body_count; ++j) project_body(table.bodies[j]);
     const RenderMode mode = render_state.view.mode;
@@ -122,6 +124,7 @@ void reference_render_scene() {
         clear_plain();
         for (int16_t j = 0; j < table.body_count; ++j) render_convex_plain(table.bodies[j]);
     }
+    end_frame_record();
     draw_render_time(clock_ticks() - t0);
 }
 

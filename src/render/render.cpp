@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "svg/display_list.h"
 #include "platform/clock.h"
 #include "platform/heap.h"
 #include "render/depth_sort.h"
@@ -20,6 +21,7 @@
 #include "render/known_background.h"
 #include "render/render_state.h"
 #include "ui/dialogs.h"
+#include "ui/ui_state.h"
 
 namespace {
 
@@ -120,6 +122,11 @@ void render_convex(const Body& body) {
 
 }  // namespace
 
+void end_frame_record() {
+    const WorkArea& wa = ui_state.work_area;
+    display_frame_end(wa.left, wa.top, wa.right, wa.bottom);
+}
+
 // Projection writes only the body's own screen points and reads nothing the other
 // steps write. So each body is projected just before its own faces are looked at,
 // while its vertices are still in the cache: in the per-body modes right before it is
@@ -132,6 +139,7 @@ void render_scene() {
         message_box(300, 200, NO_OBJECT_MESSAGE);
         return;
     }
+    display_frame_begin();
     const uint32_t t0 = clock_ticks();
     frame_boxes_start();
     const RenderMode mode = render_state.view.mode;
@@ -144,6 +152,7 @@ void render_scene() {
             render_convex(table.bodies[j]);
         }
     }
+    end_frame_record();
     draw_render_time(clock_ticks() - t0);
     frame_boxes_finish();
 }

@@ -12,7 +12,7 @@
 #include "convert/convert_cli.h"
 #include "convert_fixture.h"
 #include "io/scene_writer.h"
-#include "platform/png_io.h"
+#include "files/png_io.h"
 #include "play/play.h"
 #include "scene/generators.h"
 

@@ -360,6 +360,13 @@ def screenshot_and_exit_tests(page):
         failures.append('the screenshot is called ' + shot[0])
     if read_indexed(bytes(shot[1]))[2] != page.canvas():
         failures.append('the screenshot is not the canvas')
+    # The SVG button beside Screenshot offers the same screen as a drawing.
+    page.js('Module.kv.lastDownload = null')
+    page.driver.find_element(By.ID, 'shot-svg').click()
+    page.wait(lambda: page.js('return Module.kv.lastDownload !== null'), 'the SVG screenshot')
+    svg = page.js('const d = Module.kv.lastDownload; return [d.name, new TextDecoder().decode(d.bytes)]')
+    if svg[0] != 'kestrovarinda-0002.svg' or not svg[1].startswith('<?xml') or '</svg>' not in svg[1]:
+        failures.append('the SVG screenshot is %s, %d characters' % (svg[0], len(svg[1])))
     page.type([' ', Keys.ENTER, Keys.ARROW_UP, Keys.ENTER])
     page.wait(lambda: not page.js('return Module.kv.running'), 'the end of the program')
     if page.js('return Module.kv.exitCode') != 0:

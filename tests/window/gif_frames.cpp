@@ -9,7 +9,7 @@
 #include <string>
 
 #include "gif_read.h"
-#include "platform/png_io.h"
+#include "files/png_io.h"
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {

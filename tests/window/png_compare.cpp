@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/png_io.h"
+#include "files/png_io.h"
 
 namespace {
 

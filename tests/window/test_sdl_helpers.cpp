@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_io.h"
+#include "files/png_io.h"
 #include "platform/screen.h"
-#include "platform/gif_writer.h"
+#include "files/gif_writer.h"
 #include "platform/sdl/frame_timing.h"
 #include "platform/sdl/gif_timing.h"
 #include "platform/sdl/picture_folders.h"

@@ -55,6 +55,11 @@ type_keys key --delay 50 F12 "${window_keys[@]}" F12
 screenshot_written() { window_running && [ -s "$work/window/kestrovarinda-0002.png" ]; }
 wait_until 30 screenshot_written || fail "no second screenshot from F12"
 [ -s "$work/window/kestrovarinda-0001.png" ] || fail "no first screenshot from F12"
+# Ctrl+F12 writes the same screen as an SVG drawing, numbered on its own.
+type_keys key ctrl+F12
+svg_written() { window_running && [ -s "$work/window/kestrovarinda-0001.svg" ] && tail -c 7 "$work/window/kestrovarinda-0001.svg" | grep -q '</svg>'; }
+wait_until 30 svg_written || fail "no SVG from Ctrl+F12"
+[ -e "$work/window/kestrovarinda-0003.png" ] && fail "Ctrl+F12 wrote a PNG"
 
 # ---- The player on the same keys -----------------------------------------------------
 mkdir "$work/player"
@@ -87,7 +92,7 @@ close_window
 for file in "$work/window"/* "$work/window"/.[!.]*; do
   [ -e "$file" ] || continue
   case "$(basename "$file")" in
-  kestrovarinda-0001.png | kestrovarinda-0002.png) ;;
+  kestrovarinda-0001.png | kestrovarinda-0002.png | kestrovarinda-0001.svg) ;;
   *) fail "the program left $(basename "$file") behind" ;;
   esac
 done

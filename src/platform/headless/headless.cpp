@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/keyboard.h"
-#include "platform/png_io.h"
+#include "files/png_io.h"
 
 namespace {
 
@@ -15,6 +15,7 @@ struct HeadlessState {
     uint32_t clock = 0;
     StateHook state_hook = nullptr;
     FrameHook frame_hook = nullptr;
+    SvgHook svg_hook = nullptr;
     bool recording = true;  // whether the frame hook is called yet
 };
 
@@ -35,6 +36,15 @@ void run_directive(const ScriptItem& item) {
     {
         std::string why;
         if (!png_write_screen(item.path, why)) {
+            throw HeadlessError{"line " + std::to_string(item.line) + ": cannot write the picture '" +
+                                item.path + "': " + why};
+        }
+        break;
+    }
+    case ScriptItemKind::Svg:
+    {
+        std::string why = "no SVG writer";
+        if (headless.svg_hook == nullptr || !headless.svg_hook(item.path, why)) {
             throw HeadlessError{"line " + std::to_string(item.line) + ": cannot write the picture '" +
                                 item.path + "': " + why};
         }
@@ -115,5 +125,7 @@ void headless_load(std::vector<ScriptItem> items) {
 void headless_set_state_hook(StateHook hook) { headless.state_hook = hook; }
 
 void headless_set_frame_hook(FrameHook hook) { headless.frame_hook = hook; }
+
+void headless_set_svg_hook(SvgHook hook) { headless.svg_hook = hook; }
 
 const Backend* headless_backend() { return &headless_functions; }

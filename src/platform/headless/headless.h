@@ -14,6 +14,7 @@ enum class ScriptItemKind : uint8_t {
     Ticks,   // advance the clock by count ticks
     State,   // print the program's state through the state hook
     Record,  // the frame hook is called from the next keyboard wait or poll on
+    Svg,     // write the screen to path as SVG, through the SVG hook
 };
 
 struct ScriptItem {
@@ -21,7 +22,7 @@ struct ScriptItem {
     uint8_t bytes[2];      // Key: the key bytes
     uint8_t byte_count;    // Key: 1 or 2
     uint32_t count;        // Frames, Ticks
-    std::string path;      // Shot
+    std::string path;      // Shot, Svg
     int line;              // where the item came from, for messages
 };
 
@@ -48,4 +49,8 @@ using FrameHook = void (*)();
 void headless_load(std::vector<ScriptItem> items);
 void headless_set_state_hook(StateHook hook);
 void headless_set_frame_hook(FrameHook hook);
+// Writes the screen as SVG for an Svg item; false with the reason in why. The player
+// supplies it, as the backend does not know the program's drawing.
+using SvgHook = bool (*)(const std::string& path, std::string& why);
+void headless_set_svg_hook(SvgHook hook);
 const Backend* headless_backend();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gif_writer.h"
+#include "files/gif_writer.h"
 #include "platform/screen.h"
 #include "platform/sdl/gif_timing.h"
 #include "platform/sdl/picture_folders.h"

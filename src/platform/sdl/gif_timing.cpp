@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "platform/gif_writer.h"
+#include "files/gif_writer.h"
 
 int GifFrameTimer::delay_for(TimingClock::duration shown) {
     const double hundredths = std::chrono::duration<double, std::centi>(shown).count() + carried_;

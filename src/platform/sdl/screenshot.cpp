@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/png_io.h"
+#include "files/png_io.h"
 #include "files/safe_file.h"
 
 namespace {
@@ -58,6 +58,24 @@ std::string write_numbered_screenshot(const std::string& folder, std::string& wh
     std::string path = claim_numbered_file(folder, ".png", why);
     if (path.empty()) return "";
     if (png_write_screen(path, why)) return path;
+    std::remove(path.c_str());
+    return "";
+}
+
+namespace {
+SvgScreenWriter svg_writer = nullptr;
+}  // namespace
+
+void set_svg_screen_writer(SvgScreenWriter writer) { svg_writer = writer; }
+
+std::string write_numbered_svg(const std::string& folder, std::string& why) {
+    if (svg_writer == nullptr) {
+        why = "no SVG writer";
+        return "";
+    }
+    std::string path = claim_numbered_file(folder, ".svg", why);
+    if (path.empty()) return "";
+    if (svg_writer(path, why)) return path;
     std::remove(path.c_str());
     return "";
 }

@@ -11,6 +11,13 @@ std::string write_numbered_screenshot(const std::string& folder = ".");
 // The same, with the reason of a failure in why.
 std::string write_numbered_screenshot(const std::string& folder, std::string& why);
 
+// The writer of the screen as SVG, which the program above the window supplies;
+// without one, write_numbered_svg fails.
+using SvgScreenWriter = bool (*)(const std::string& path, std::string& why);
+void set_svg_screen_writer(SvgScreenWriter writer);
+// As write_numbered_screenshot, as kestrovarinda-NNNN.svg.
+std::string write_numbered_svg(const std::string& folder, std::string& why);
+
 // Claims the first kestrovarinda-NNNN<extension> (from 0001) that does not exist yet
 // in the folder by creating it empty, so that no other file, even from another
 // program, can get the same name. Returns its path, or an empty string when the

@@ -57,11 +57,12 @@ bool is_enter(SDL_Keycode key) { return key == SDLK_RETURN || key == SDLK_KP_ENT
 
 // Into the current folder, or the pictures folder where the current one takes no file;
 // the title tells as well, for a program started from a desktop menu.
-void take_screenshot() {
+// With svg, the picture as SVG (Ctrl+F12) rather than PNG (F12).
+void take_screenshot(bool svg) {
     std::string why;
     const std::string path = write_in_first_folder(
-        picture_folders(), [](const std::string& folder, std::string& reason) {
-            return write_numbered_screenshot(folder, reason);
+        picture_folders(), [svg](const std::string& folder, std::string& reason) {
+            return svg ? write_numbered_svg(folder, reason) : write_numbered_screenshot(folder, reason);
         },
         why);
     if (path.empty()) {
@@ -73,14 +74,15 @@ void take_screenshot() {
     }
 }
 
-// Alt+Enter, F12 and Shift+F12 belong to the window; the program never sees them.
+// Alt+Enter, F12, Ctrl+F12 and Shift+F12 belong to the window; the program never sees them.
 // Held down, they act once.
 bool window_key(const SDL_KeyboardEvent& key) {
     const bool alt_enter = is_enter(key.keysym.sym) && (key.keysym.mod & KMOD_ALT) != 0;
     const bool f12 = key.keysym.sym == SDLK_F12;
     const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
     if (key.repeat == 0 && alt_enter) video_toggle_fullscreen();
-    if (key.repeat == 0 && f12 && !shift) take_screenshot();
+    if (key.repeat == 0 && f12 && !shift) take_screenshot(ctrl);
     if (key.repeat == 0 && f12 && shift) gif_recording_toggle();
     return alt_enter || f12;
 }

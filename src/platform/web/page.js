@@ -337,11 +337,15 @@ Module.kv = (function () {
       }
       canvas.focus();
     });
-    document.getElementById('shot').addEventListener('click', function () {
-      if (!kv.running) say('The program has ended; there is no screen to take.');
-      else if (!Module._web_take_screenshot()) say('The screenshot could not be written.');
-      canvas.focus();
-    });
+    // The screen as a PNG picture or as an SVG drawing; the download says its name.
+    [['shot', '_web_take_screenshot', 'screenshot'], ['shot-svg', '_web_take_svg_screenshot', 'SVG drawing']]
+      .forEach(function (shot) {
+        document.getElementById(shot[0]).addEventListener('click', function () {
+          if (!kv.running) say('The program has ended; there is no screen to take.');
+          else if (!Module[shot[1]]()) say('The ' + shot[2] + ' could not be written.');
+          canvas.focus();
+        });
+      });
     document.getElementById('fullscreen').addEventListener('click', toggleFullScreen);
   }
 
@@ -413,7 +417,9 @@ Module.kv = (function () {
     // canvas; 0 while it is busy.
     idleAt: function () { return drawPending || Module._web_pending_input() !== 0 ? 0 : idle; },
     grantFrames: function (count) { Module._web_grant_frames(count); kv.wake(); },
-    download: function (path, name) { offer(name, FS.readFile(path), 'image/png'); },
+    download: function (path, name) {
+      offer(name, FS.readFile(path), /\.svg$/.test(name) ? 'image/svg+xml' : 'image/png');
+    },
     sceneOpened: function (name) {
       say(openNote.before + 'Opened ' + name + ' as File, Load does. ' + openNote.after);
       kv.scenesOpened += 1;

@@ -8,13 +8,9 @@ add_library(kv_platform_web STATIC
   ${KV_WEB_DIR}/web_keys.cpp)
 target_link_libraries(kv_platform_web PUBLIC kv_platform)
 
-# The scene kept as the user works, as the window keeps it.
-add_library(kv_keeper STATIC src/app/scene_keeper.cpp src/app/kept_files.cpp)
-target_link_libraries(kv_keeper PUBLIC kv_app)
-
 add_executable(kestrovarinda-web ${KV_WEB_DIR}/web_main.cpp ${KV_WEB_DIR}/web_bench.cpp bench/bench_scenes.cpp)
 target_include_directories(kestrovarinda-web PRIVATE bench)
-target_link_libraries(kestrovarinda-web PRIVATE kv_keeper kv_app kv_platform_web kv_platform_headless)
+target_link_libraries(kestrovarinda-web PRIVATE kv_keeper kv_app kv_svg kv_platform_web kv_platform_headless)
 set_target_properties(kestrovarinda-web PROPERTIES OUTPUT_NAME kestrovarinda SUFFIX .js
   LINK_DEPENDS ${KV_WEB_DIR}/page.js)
 # Asyncify suspends the program at its keyboard waits; the budgeted heap of 32 MiB lies
@@ -32,7 +28,7 @@ target_link_options(kestrovarinda-web PRIVATE ${KV_WEB_LINK_OPTIONS})
 add_executable(kestrovarinda-web-advise EXCLUDE_FROM_ALL ${KV_WEB_DIR}/web_main.cpp ${KV_WEB_DIR}/web_bench.cpp
   bench/bench_scenes.cpp)
 target_include_directories(kestrovarinda-web-advise PRIVATE bench)
-target_link_libraries(kestrovarinda-web-advise PRIVATE kv_keeper kv_app kv_platform_web kv_platform_headless)
+target_link_libraries(kestrovarinda-web-advise PRIVATE kv_keeper kv_app kv_svg kv_platform_web kv_platform_headless)
 target_link_options(kestrovarinda-web-advise PRIVATE ${KV_WEB_LINK_OPTIONS} -sASYNCIFY_ADVISE)
 add_custom_command(TARGET kestrovarinda-web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/site

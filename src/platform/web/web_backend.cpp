@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/palette.h"
-#include "platform/png_io.h"
+#include "files/png_io.h"
 #include "platform/screen.h"
 #include "platform/web/web_keys.h"
 
@@ -135,12 +135,17 @@ void web_backend_install() { backend_install(&web_functions); }
 void web_set_idle_hook(WebIdleHook hook) { web.idle_hook = hook; }
 
 bool web_screenshot() {
-    const char* path = "/tmp/kestrovarinda-screenshot.png";
-    if (!png_write_screen(path)) return false;
-    char name[32];
-    std::snprintf(name, sizeof name, "kestrovarinda-%04d.png", ++web.screenshot_number);
-    page_download(path, name);
-    std::remove(path);
+    return web_offer_picture(".png", [](const std::string& path, std::string& why) { return png_write_screen(path, why); });
+}
+
+bool web_offer_picture(const char* extension, bool (*write)(const std::string& path, std::string& why)) {
+    const std::string path = std::string("/tmp/kestrovarinda-screenshot") + extension;
+    std::string why;
+    if (!write(path, why)) return false;
+    char name[40];
+    std::snprintf(name, sizeof name, "kestrovarinda-%04d%s", ++web.screenshot_number, extension);
+    page_download(path.c_str(), name);
+    std::remove(path.c_str());
     return true;
 }
 

@@ -2,6 +2,8 @@
 // the clock from performance.now().
 #pragma once
 
+#include <string>
+
 #include "platform/backend.h"
 
 // Called at each blocking keyboard wait that finds no key, before the program is
@@ -15,3 +17,6 @@ void web_wake();
 // Writes the screen as it is now as a PNG into the in-memory folder and hands it to the
 // page as a download named kestrovarinda-NNNN.png; false when it could not be written.
 bool web_screenshot();
+// Writes a picture with write into the page's file system and offers it as the next
+// kestrovarinda-NNNN<extension> (numbered with the screenshots); false when it cannot.
+bool web_offer_picture(const char* extension, bool (*write)(const std::string& path, std::string& why));

@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/exit.h"
 #include "platform/web/web_backend.h"
+#include "svg/screen_svg.h"
 #include "ui/menu.h"
 
 namespace {
@@ -60,6 +61,9 @@ void at_wait() {
 extern "C" {
 
 // name is a file of the program's folder, at most 30 characters the input line takes.
+// The Screenshot button's SVG: the screen as a vector drawing.
+EMSCRIPTEN_KEEPALIVE int web_take_svg_screenshot() { return web_offer_picture(".svg", svg_write_screen) ? 1 : 0; }
+
 EMSCRIPTEN_KEEPALIVE void web_open_scene(const char* name) {
     scene_to_open = name;
     web_wake();

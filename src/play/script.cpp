@@ -209,19 +209,21 @@ ScriptItem count_directive(const std::vector<Token>& tokens, size_t& i, ScriptIt
     return {kind, {0, 0}, 0, *count, "", directive.line};
 }
 
-ScriptItem shot_directive(const std::vector<Token>& tokens, size_t& i) {
+ScriptItem file_directive(const std::vector<Token>& tokens, size_t& i, ScriptItemKind kind) {
     const int line = tokens[i].line;
     const Token& arg = argument(tokens, i, "file name");
     if (arg.quoted && !arg.suffix.empty()) fail(arg.line, arg.text, "unexpected text after the closing quote");
     const std::string path = arg.quoted ? arg.chars : arg.text;
     if (path.empty()) fail(arg.line, arg.text, "the file name is empty");
-    return {ScriptItemKind::Shot, {0, 0}, 0, 0, path, line};
+    return {kind, {0, 0}, 0, 0, path, line};
 }
 
 void add_directive(const std::vector<Token>& tokens, size_t& i, std::vector<ScriptItem>& items) {
     const Token& token = tokens[i];
     if (token.text == "@shot") {
-        items.push_back(shot_directive(tokens, i));
+        items.push_back(file_directive(tokens, i, ScriptItemKind::Shot));
+    } else if (token.text == "@svg") {
+        items.push_back(file_directive(tokens, i, ScriptItemKind::Svg));
     } else if (token.text == "@frames") {
         items.push_back(count_directive(tokens, i, ScriptItemKind::Frames));
     } else if (token.text == "@ticks") {
@@ -231,7 +233,7 @@ void add_directive(const std::vector<Token>& tokens, size_t& i, std::vector<Scri
     } else if (token.text == "@record") {
         items.push_back({ScriptItemKind::Record, {0, 0}, 0, 0, "", token.line});
     } else {
-        fail(token.line, token.text, "unknown directive (known: @shot @frames @ticks @state @record)");
+        fail(token.line, token.text, "unknown directive (known: @shot @svg @frames @ticks @state @record)");
     }
 }
 

@@ -1,4 +1,4 @@
-// kestrovarinda-convert: scene files to and from OBJ, STL and PLY.
+// kestrovarinda-convert: scene files to and from OBJ, STL, PLY and glTF.
 #include <cstdio>
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Indexed PNG files through libpng's simplified interface.
-#include "platform/png_io.h"
+#include "files/png_io.h"
 
 #include <png.h>
 

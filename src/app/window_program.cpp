@@ -1,5 +1,7 @@
 // The program in a window: the command line, the SDL backend, start-up, the scene kept
 // as the user works, and the way out.
+#include "app/window_program.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -20,9 +22,11 @@
 #include "platform/backend.h"
 #include "platform/end_signals.h"
 #include "platform/exit.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_video.h"
 #include "scene/body_store.h"
+#include "svg/screen_svg.h"
 
 namespace {
 
@@ -100,7 +104,7 @@ std::string kept_scene_notice(const std::string& folder) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int window_program(int argc, char** argv) {
     WindowCommandLine options;
     int status = 0;
     if (answered_without_window(argc, argv, options, status)) return status;
@@ -119,6 +123,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     end_signals_install();
     reset_program_state();
+    set_svg_screen_writer(svg_write_screen);
     remove_stray_temporaries(folder, std::time(nullptr));
     const std::string notice = options.file.empty() ? kept_scene_notice(folder) : "";
     keeper.emplace(folder, std::time(nullptr), ::getpid());

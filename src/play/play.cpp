@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <set>
 
@@ -14,11 +15,14 @@
 #include "app/program_state.h"
 #include "platform/exit.h"
 #include "platform/headless/headless.h"
-#include "platform/png_io.h"
+#include "files/png_io.h"
 #include "files/safe_file.h"
 #include "platform/screen.h"
 #include "play/script.h"
 #include "play/state_json.h"
+#include "svg/plot_svg.h"
+#include "svg/scene_svg.h"
+#include "svg/screen_svg.h"
 
 #ifndef KV_VERSION
 #define KV_VERSION "unknown"
@@ -28,7 +32,8 @@ const char* const PLAY_VERSION_TEXT = "kestrovarinda-play " KV_VERSION "\n";
 
 const char* const PLAY_USAGE =
     "usage: kestrovarinda-play [--keys FILE | --script TEXT] [--heap BYTES] [--final FILE.png]\n"
-    "                          [--gif FILE.gif [--gif-delay CENTISECONDS]]\n"
+    "                          [--gif FILE.gif [--gif-delay CENTISECONDS]] [--svg FILE.svg]\n"
+    "                          [--svg-scene FILE.svg] [--svg-plot FILE.svg [--hidden] [--layers]]\n"
     "\n"
     "Runs Kestrovarinda without a window, typing the keys of a script.\n"
     "  --keys FILE     read the script from FILE\n"
@@ -38,6 +43,11 @@ const char* const PLAY_USAGE =
     "  --gif FILE      record the run as an animated GIF: the screen at each keyboard\n"
     "                  wait or poll, shown for one delay\n"
     "  --gif-delay N   show each frame N hundredths of a second (1 to 65535, default 8)\n"
+    "  --svg FILE      write the screen to FILE as SVG when the script runs out\n"
+    "  --svg-scene FILE  write the work area's drawing to FILE as SVG, a group per body\n"
+    "  --svg-plot FILE   write the scene's visible edges to FILE as plotter lines\n"
+    "  --hidden        with --svg-plot: the hidden parts too, as a dashed layer\n"
+    "  --layers        with --svg-plot: one layer per pen colour\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -47,6 +57,7 @@ const char* const PLAY_USAGE =
     "  \"text\"          each character one key; \\\" is a quote, \\\\ a backslash\n"
     "  KEY*N \"text\"*N  repeated N times (1 to 9999)\n"
     "  @shot FILE      write the screen to FILE\n"
+    "  @svg FILE       write the screen to FILE as SVG\n"
     "  @frames N       the next N keyboard polls find no key\n"
     "  @ticks N        advance the clock (18.2 ticks a second) by N ticks\n"
     "  @state          print the program's state as one line of JSON\n"
@@ -111,6 +122,37 @@ std::optional<std::vector<ScriptItem>> load_script(const PlayOptions& options) {
     return std::move(parsed.items);
 }
 
+bool write_svg_screen(const std::string& path, std::string& why) { return svg_write_screen(path, why); }
+
+// The pictures asked for at the end of the script; false after a message.
+bool write_final_pictures(const PlayOptions& options) {
+    struct Output {
+        const std::string& path;
+        bool (*write)(const PlayOptions&, std::string&);
+    };
+    const Output outputs[] = {
+        {options.final_png, [](const PlayOptions& o, std::string& why) { return png_write_screen(o.final_png, why); }},
+        {options.final_svg, [](const PlayOptions& o, std::string& why) { return svg_write_screen(o.final_svg, why); }},
+        {options.svg_scene, [](const PlayOptions& o, std::string& why) { return svg_write_scene(o.svg_scene, why); }},
+        {options.svg_plot, [](const PlayOptions& o, std::string& why) {
+             PlotOptions plot;
+             plot.hidden = o.plot_hidden;
+             plot.layers = o.plot_layers;
+             PlotReport report{};
+             if (!svg_write_plot(o.svg_plot, plot, report, why)) return false;
+             std::fprintf(stderr, "kestrovarinda-play: %s\n", plot_report_text(report).c_str());
+             return true;
+         }},
+    };
+    for (const Output& output : outputs) {
+        std::string why;
+        if (output.path.empty() || output.write(options, why)) continue;
+        std::fprintf(stderr, "kestrovarinda-play: cannot write the picture '%s': %s\n", output.path.c_str(), why.c_str());
+        return false;
+    }
+    return true;
+}
+
 // Runs the program until the script runs out or the program exits.
 int run_program(const PlayOptions& options) {
     try {
@@ -119,13 +161,7 @@ int run_program(const PlayOptions& options) {
         // A program that returns by itself has ended like File, Exit with code 0.
         return 0;
     } catch (const ScriptExhausted&) {
-        std::string why;
-        if (!options.final_png.empty() && !png_write_screen(options.final_png, why)) {
-            std::fprintf(stderr, "kestrovarinda-play: cannot write the picture '%s': %s\n",
-                         options.final_png.c_str(), why.c_str());
-            return PLAY_FAILED;
-        }
-        return PLAY_DONE;
+        return write_final_pictures(options) ? PLAY_DONE : PLAY_FAILED;
     } catch (const ProgramExit& exit) {
         return exit.code;
     } catch (const HeadlessError& error) {
@@ -149,6 +185,7 @@ int play_run(const PlayOptions& options) {
     headless_load(std::move(*items));
     state_sink = options.state_lines;
     headless_set_state_hook(print_state);
+    headless_set_svg_hook(write_svg_screen);
     gif_sink = &gif;
     if (gif.is_open()) headless_set_frame_hook(record_frame);
     backend_install(headless_backend());
@@ -167,7 +204,8 @@ int play_run(const PlayOptions& options) {
 
 namespace {
 
-constexpr const char* VALUE_OPTIONS[] = {"--keys", "--script", "--heap", "--final", "--gif", "--gif-delay"};
+constexpr const char* VALUE_OPTIONS[] = {"--keys", "--script", "--heap", "--final", "--gif", "--gif-delay",
+                                         "--svg", "--svg-scene", "--svg-plot"};
 
 // A number of plain decimal digits from 0 to most (at most 4294967295).
 std::optional<uint64_t> parse_decimal(const std::string& text, uint64_t most) {
@@ -221,6 +259,12 @@ bool take_option(const std::string& name, const std::string& value, std::set<std
         options.final_png = value;
     } else if (name == "--gif") {
         options.gif = value;
+    } else if (name == "--svg") {
+        options.final_svg = value;
+    } else if (name == "--svg-scene") {
+        options.svg_scene = value;
+    } else if (name == "--svg-plot") {
+        options.svg_plot = value;
     } else {
         return take_number(name, value, options, message);
     }
@@ -233,9 +277,14 @@ bool check_combination(const std::set<std::string>& seen, const PlayOptions& opt
         message = "--keys and --script cannot be used together";
     } else if (seen.count("--gif-delay") != 0 && seen.count("--gif") == 0) {
         message = "--gif-delay needs --gif";
+    } else if ((seen.count("--hidden") != 0 || seen.count("--layers") != 0) && seen.count("--svg-plot") == 0) {
+        message = "--hidden and --layers need --svg-plot";
     } else if ((seen.count("--keys") != 0 && options.keys_file.empty()) ||
                (seen.count("--final") != 0 && options.final_png.empty()) ||
-               (seen.count("--gif") != 0 && options.gif.empty())) {
+               (seen.count("--gif") != 0 && options.gif.empty()) ||
+               (seen.count("--svg") != 0 && options.final_svg.empty()) ||
+               (seen.count("--svg-scene") != 0 && options.svg_scene.empty()) ||
+               (seen.count("--svg-plot") != 0 && options.svg_plot.empty())) {
         message = "a file name cannot be empty";
     } else {
         return true;
@@ -252,6 +301,14 @@ ArgsResult parse_play_arguments(int argc, const char* const* argv, PlayOptions& 
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return ArgsResult::Help;
         if (arg == "--version") return ArgsResult::Version;
+        if (arg == "--hidden" || arg == "--layers") {
+            if (!seen.insert(arg).second) {
+                message = "option '" + arg + "' given twice";
+                return ArgsResult::Error;
+            }
+            (arg == "--hidden" ? options.plot_hidden : options.plot_layers) = true;
+            continue;
+        }
         if (!takes_value(arg)) {
             message = (arg.rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") + arg + "'";
             return ArgsResult::Error;
@@ -263,4 +320,28 @@ ArgsResult parse_play_arguments(int argc, const char* const* argv, PlayOptions& 
         if (!take_option(arg, argv[++i], seen, options, message)) return ArgsResult::Error;
     }
     return check_combination(seen, options, message) ? ArgsResult::Run : ArgsResult::Error;
+}
+
+int play_program(int argc, const char* const* argv) {
+    PlayOptions options;
+    std::string message;
+    switch (parse_play_arguments(argc, argv, options, message)) {
+    case ArgsResult::Help:
+        std::fputs(PLAY_USAGE, stdout);
+        return 0;
+    case ArgsResult::Version:
+        std::fputs(PLAY_VERSION_TEXT, stdout);
+        return 0;
+    case ArgsResult::Error:
+        std::fprintf(stderr, "kestrovarinda-play: %s (see kestrovarinda-play --help)\n", message.c_str());
+        return PLAY_BAD_INPUT;
+    case ArgsResult::Run:
+        break;
+    }
+    try {
+        return play_run(options);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kestrovarinda-play: internal error: %s\n", error.what());
+        return 3;
+    }
 }

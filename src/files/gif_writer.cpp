@@ -1,6 +1,6 @@
 // Animated GIF files through giflib: the header and its loop, then one frame per
 // changed picture, each holding only the rectangle that changed.
-#include "platform/gif_writer.h"
+#include "files/gif_writer.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>

@@ -17,6 +17,7 @@
 //                 printable ASCII characters only
 //   KEY*N         the key N times, 1 <= N <= 9999; "text"*N repeats the whole text
 //   @shot FILE    write the screen to FILE (FILE may be quoted to hold spaces)
+//   @svg FILE     write the screen to FILE as SVG
 //   @frames N     the next N keyboard polls report no key, 0 <= N <= 1000000
 //   @ticks N      advance the clock by N ticks, 0 <= N <= 1000000
 //   @state        print the program's state as one line of JSON

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gif_writer.h"
+#include "files/gif_writer.h"
 #include "platform/heap.h"
 
 struct PlayOptions {
@@ -15,6 +15,12 @@ struct PlayOptions {
     size_t heap_budget = HEAP_DEFAULT_BUDGET;
     std::string final_png;    // written when the script runs out; empty for none
     std::string gif;          // the animated GIF recorded during the run; empty for none
+    // Vector pictures written when the script runs out; empty for none.
+    std::string final_svg;    // the screen
+    std::string svg_scene;    // the work area's drawing, body by body
+    std::string svg_plot;     // the visible edges for a pen plotter
+    bool plot_hidden = false; // svg_plot: the hidden parts too, as a dashed layer
+    bool plot_layers = false; // svg_plot: one layer per pen colour
     int gif_delay = GIF_DEFAULT_DELAY;  // hundredths of a second a picture
     // Where the @state lines go: null prints them to standard output.
     std::vector<std::string>* state_lines = nullptr;
@@ -40,9 +46,14 @@ int play_run(const PlayOptions& options);
 enum class ArgsResult { Run, Help, Version, Error };
 
 // The command line: [--keys FILE | --script TEXT] [--heap BYTES] [--final FILE.png]
-// [--gif FILE.gif [--gif-delay CENTISECONDS]]. On Error, message says why.
+// [--gif FILE.gif [--gif-delay CENTISECONDS]] [--svg FILE.svg] [--svg-scene FILE.svg]
+// [--svg-plot FILE.svg [--hidden] [--layers]]. On Error, message says why.
 ArgsResult parse_play_arguments(int argc, const char* const* argv, PlayOptions& options,
                                 std::string& message);
 extern const char* const PLAY_USAGE;
 // "kestrovarinda-play VERSION", as --version prints it.
 extern const char* const PLAY_VERSION_TEXT;
+
+// kestrovarinda-play's whole run from its command line: help, version, a message on
+// standard error for a bad one, or the run; an internal error ends it with status 3.
+int play_program(int argc, const char* const* argv);
