@@ -63,8 +63,11 @@ esac
 wanted+=("$@")
 
 mapfile -t missing < <(missing_of "${wanted[@]}")
-# The converter's glTF files are checked by the Khronos validator, from npm.
-with_validator() { [ "$1" != --tests ] || "$(dirname "$0")/setup-gltf-validator.sh"; }
+# The converter's glTF files are checked by the Khronos validator, and the page is
+# scored by Lighthouse, both from npm.
+with_validator() {
+  [ "$1" != --tests ] || { "$(dirname "$0")/setup-gltf-validator.sh"; "$(dirname "$0")/setup-lighthouse.sh"; }
+}
 if [ ${#missing[@]} -eq 0 ]; then
   with_validator "${mode:-}"
   exit 0

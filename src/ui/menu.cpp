@@ -134,11 +134,19 @@ void pulldown_loop(MenuCommand run) {
 
 }  // namespace
 
+namespace {
+bool waiting_on_bar = false;
+}  // namespace
+
+bool menu_bar_waiting() { return waiting_on_bar; }
+
 void menu_loop(MenuCommand run) {
     int16_t& c = ui_state.current_menu;
     select_title(c);
     for (;;) {
+        waiting_on_bar = true;
         const int key = kbd_read();
+        waiting_on_bar = false;
         if (key == KEY_ESC) {
             unselect_title(c);
             return;

@@ -51,6 +51,9 @@ using MenuCommand = void (*)(int16_t menu, int16_t item);
 
 // Runs the menus until Esc is pressed on the bar, handing each chosen item to run.
 void menu_loop(MenuCommand run);
+// True while the menu loop waits for a key on the menu bar with no pull-down open: the
+// one wait where a scene may be loaded from outside the keys, as File, Load loads it.
+bool menu_bar_waiting();
 
 void select_title(int16_t m);
 void unselect_title(int16_t m);

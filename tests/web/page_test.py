@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import types
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -26,6 +27,7 @@ from selenium.webdriver.support.ui import Select
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from png_indexed import PALETTE, read_indexed  # noqa: E402
+import page_devices  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -34,7 +36,8 @@ E2E = os.path.join(ROOT, 'tests', 'e2e')
 SCRIPTS = [os.path.join(E2E, name) for name in (
     'startup.keys', 'menus_walk.keys', 'dialogs.keys', 'setup_colors.keys')] + [
     os.path.join(ROOT, 'tests', 'backends', 'every_primitive.keys'), os.path.join(HERE, 'movie_maker.keys')]
-PAGE_FILES = {'/', '/index.html', '/kestrovarinda.js', '/kestrovarinda.wasm'}
+PAGE_FILES = {'/', '/index.html', '/kestrovarinda.js', '/kestrovarinda.wasm', '/sw.js', '/manifest.webmanifest',
+              '/torus-and-sphere.3d'} | {'/kestrovarinda-%d.png' % n for n in (32, 48, 64, 128, 256)}
 KEY_NAMES = {
     'Enter': Keys.ENTER, 'Esc': Keys.ESCAPE, 'Up': Keys.ARROW_UP, 'Down': Keys.ARROW_DOWN,
     'Left': Keys.ARROW_LEFT, 'Right': Keys.ARROW_RIGHT, 'Backspace': Keys.BACK_SPACE,
@@ -167,27 +170,32 @@ class Page:
                 compare(self.canvas(), os.path.join(expected_folder, value), label + ' ' + value)
         compare(self.canvas(), os.path.join(expected_folder, final), label + ' (end)')
 
-    def opened(self, action):
-        """Opens a scene with action and waits until the program has taken it."""
+    def opened(self, action, then=()):
+        """Opens a scene with action, types the keys of then (Esc from a pull-down) and
+        waits until the program has taken it."""
         count = self.js('return Module.kv.scenesOpened')
         action()
+        if then:
+            self.type(list(then))
         self.wait(lambda: self.js('return Module.kv.scenesOpened') > count, 'the scene opened')
 
-    def open_file(self, path):
-        self.opened(lambda: self.driver.find_element(By.ID, 'picker').send_keys(path))
+    def open_file(self, path, then=()):
+        self.opened(lambda: self.driver.find_element(By.ID, 'picker').send_keys(path), then)
 
-    def drop_file(self, path):
-        self.opened(lambda: self.drop(path))
+    def drop_file(self, path, then=()):
+        self.opened(lambda: self.drop([(os.path.basename(path), path)]), then)
 
-    def drop(self, path):
-        with open(path, 'rb') as f:
-            data = list(f.read())
+    def drop(self, files):
+        """Drops files, (name, path) pairs, on the canvas at once."""
+        contents = []
+        for name, path in files:
+            with open(path, 'rb') as f:
+                contents.append([name, list(f.read())])
         self.js("""
-            const file = new File([new Uint8Array(arguments[0])], arguments[1]);
             const transfer = new DataTransfer();
-            transfer.items.add(file);
+            for (const [name, bytes] of arguments[0]) transfer.items.add(new File([new Uint8Array(bytes)], name));
             document.getElementById('screen').dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true}));
-        """, data, os.path.basename(path))
+        """, contents)
 
     def errors(self):
         return [e['message'] for e in self.driver.get_log('browser') if e['level'] == 'SEVERE']
@@ -233,16 +241,16 @@ def script_tests(page, work):
             page.run(f.read(), folder, name)
 
 
-def opened_as_typed(page, work, name, text, scene, open_scene):
-    """Opens scene in the page and compares the canvas with the player's picture after
-    the keys of text, which load the same file."""
+def opened_as_typed(page, work, name, text, scene, open_scene, then=()):
+    """Opens scene in the page, types then, and compares the canvas with the player's
+    picture after the keys of text, which load the same file."""
     folder = os.path.join(work, name)
     os.makedirs(folder)
     script = os.path.join(folder, name + '.keys')
     with open(script, 'w') as f:
         f.write(text)
     play(script, folder, [scene])
-    open_scene(scene)
+    open_scene(scene, then)
     compare(page.canvas(), os.path.join(folder, 'final.png'), name)
 
 
@@ -312,9 +320,9 @@ def same_name_test(page, work, folder):
     shutil.copy(os.path.join(E2E, 'file_load.files', 'scene.3d'), os.path.join(other, 'saved.3d'))
     shutil.copy(os.path.join(E2E, 'file_load.files', 'scene.3d'), os.path.join(folder, 'saved-1.3d'))
     with open(os.path.join(folder, 'beside.keys'), 'w') as f:
-        f.write(LOAD_SAVED + 'Esc Enter Enter "saved-1.3d" Enter\n')
+        f.write(LOAD_SAVED + 'Esc Enter Enter "saved-1.3d" Enter Esc\n')
     play(os.path.join(folder, 'beside.keys'), folder, final='beside.png')
-    page.drop_file(os.path.join(other, 'saved.3d'))
+    page.drop_file(os.path.join(other, 'saved.3d'), then=[Keys.ESCAPE])
     compare(page.canvas(), os.path.join(folder, 'beside.png'), 'a second saved.3d')
     kept = page.js('return Array.from(FS.readFile("/kestrovarinda/saved.3d"))')
     with open(os.path.join(folder, 'saved.3d'), 'rb') as f:
@@ -323,17 +331,18 @@ def same_name_test(page, work, folder):
 
 
 def open_scene_tests(page, work):
-    """"Open scene..." loads a file as File, Load does: from the menu bar, and from an
-    open pull-down; a broken file dropped on the canvas gets the program's message."""
+    """"Open scene..." loads a file as File, Load does, on the menu bar: at once there,
+    and from an open pull-down once Esc has closed it; a broken file dropped on the
+    canvas gets the program's message."""
     scene = os.path.join(E2E, 'file_load.files', 'scene.3d')
     broken = os.path.join(E2E, 'file_load_errors.files', 'broken.3d')
     page.load()
-    opened_as_typed(page, work, 'open_at_bar', 'Enter Enter "scene.3d" Enter\n', scene, page.open_file)
+    opened_as_typed(page, work, 'open_at_bar', 'Enter Enter "scene.3d" Enter Esc\n', scene, page.open_file)
     page.load()
     page.type([Keys.ARROW_RIGHT, Keys.ENTER])
     page.idle()
-    opened_as_typed(page, work, 'open_in_pulldown', 'Right Enter Esc Left Enter Enter "scene.3d" Enter\n',
-                    scene, page.open_file)
+    opened_as_typed(page, work, 'open_in_pulldown', 'Right Enter Esc Left Enter Enter "scene.3d" Enter Esc Right\n',
+                    scene, page.open_file, then=[Keys.ESCAPE])
     page.load()
     opened_as_typed(page, work, 'open_broken', 'Enter Enter "broken.3d" Enter\n', broken, page.drop_file)
     if not page.js('return Module.kv.running'):
@@ -342,7 +351,7 @@ def open_scene_tests(page, work):
 
 def screenshot_and_exit_tests(page):
     """F12 hands over the screen as the PNG the window writes; File, Exit ends the
-    program with status 0, and the page says so. The program waits in a message box."""
+    program with status 0, and the page says so. The program waits in a message box over the menu bar."""
     page.js('Module.kv.lastDownload = null')
     page.type([Keys.F12])
     page.wait(lambda: page.js('return Module.kv.lastDownload !== null'), 'the screenshot')
@@ -358,7 +367,7 @@ def screenshot_and_exit_tests(page):
     svg = page.js('const d = Module.kv.lastDownload; return [d.name, new TextDecoder().decode(d.bytes)]')
     if svg[0] != 'kestrovarinda-0002.svg' or not svg[1].startswith('<?xml') or '</svg>' not in svg[1]:
         failures.append('the SVG screenshot is %s, %d characters' % (svg[0], len(svg[1])))
-    page.type([' ', Keys.ARROW_UP, Keys.ENTER])
+    page.type([' ', Keys.ENTER, Keys.ARROW_UP, Keys.ENTER])
     page.wait(lambda: not page.js('return Module.kv.running'), 'the end of the program')
     if page.js('return Module.kv.exitCode') != 0:
         failures.append('File, Exit ended the program with %s' % page.js('return Module.kv.exitCode'))
@@ -430,6 +439,9 @@ def main():
         open_scene_tests(page, work)
         screenshot_and_exit_tests(page)
         bench_row_test(page)
+        page_devices.run(page, site, work, OUTPUT, types.SimpleNamespace(
+            steps=steps, tokens=tokens, compare=compare, play=play, failures=failures, E2E=E2E,
+            CUBE_AND_SAVE=CUBE_AND_SAVE, free_port=free_port))
         failures.extend('browser: ' + e for e in page.errors())
     finally:
         if page is not None:

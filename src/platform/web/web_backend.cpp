@@ -94,12 +94,13 @@ void open() {
 void close() {}
 
 // Keys typed ahead are taken without showing the picture in between.
+// The idle hook may draw (a scene the page opened), so the picture is shown after it.
 void wait_key() {
     if (take_waiting_events()) return;
-    present();
     for (;;) {
         if (web.idle_hook != nullptr) web.idle_hook();
         if (take_waiting_events()) return;
+        present();
         sleep_until_event(1);
     }
 }

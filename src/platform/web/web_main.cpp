@@ -1,5 +1,5 @@
 // The program in a browser page: the web backend, start-up, the scenes the page opens,
-// typed into the program as File, Load, and the scene kept as the user works.
+// loaded as File, Load loads them, and the scene kept as the user works.
 #include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,18 +9,17 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "app/file_commands.h"
 #include "app/main_loop.h"
-#include "app/scene_keeper.h"
 #include "app/program_state.h"
+#include "app/scene_keeper.h"
 #include "platform/backend.h"
 #include "platform/exit.h"
-#include "platform/keyboard.h"
-#include "platform/keys.h"
-#include "platform/screen.h"
 #include "platform/web/web_backend.h"
 #include "svg/screen_svg.h"
-#include "ui/ui_state.h"
+#include "ui/menu.h"
 
 namespace {
 
@@ -33,44 +32,21 @@ constexpr const char* PAGE_FOLDER = "/kestrovarinda";
 std::optional<SceneKeeper> keeper;
 
 EM_JS(void, page_program_ended, (int code), { Module.kv.programEnded(code); });
-EM_JS(void, page_scene_opened, (), { Module.kv.sceneOpened(); });
+EM_JS(void, page_scene_opened, (const char* name), { Module.kv.sceneOpened(UTF8ToString(name)); });
 
-// The program waits on the menu bar: no pop-up is open and the status line is idle.
-// The one other wait with no pop-up, the 3D cursor, always has a prompt in the status
-// line, on white.
-bool at_menu_bar() {
-    const WorkArea& wa = ui_state.work_area;
-    const int16_t status = ui_state.colors.status;
-    return ui_state.popups.depth == 0 && status != 15 && screen_get_pixel(wa.left + 2, wa.bottom + 3) == status;
-}
-
-// The program waits in the pull-down of the current menu: its box is the one pop-up.
-bool in_pulldown() {
-    const PopupStack& p = ui_state.popups;
-    const MenuDef& d = ui_state.menu_table[ui_state.current_menu];
-    return p.depth == 1 && p.x[1] == d.box_left && p.y[1] == d.box_top;
-}
-
-void type_key(uint8_t byte) { kbd_push(byte); }
-
-// From the menu bar or a pull-down, the keys a user types for File, Load and the
-// file's name. Anywhere else (a dialog, the 3D cursor) the scene waits until the
-// program is back there.
+// A scene the page has copied in is loaded as File, Load loads it, at the menu bar's
+// wait, as the window loads the file it is started with. Anywhere else (a pull-down, a
+// dialog, the 3D cursor) it waits until the program is back there; a message box the
+// load shows waits for its own key, with no second scene loaded under it.
 void open_waiting_scene() {
-    if (scene_to_open.empty()) return;
-    const bool pulldown = in_pulldown();
-    if (!pulldown && !at_menu_bar()) return;
-    if (pulldown) type_key(KEY_ESC);
-    for (int m = ui_state.current_menu; m > 1; --m) {
-        type_key(KEY_EXTENDED);
-        type_key(SCAN_LEFT);
-    }
-    type_key(KEY_ENTER);  // the File menu, on Load
-    type_key(KEY_ENTER);
-    for (const char c : scene_to_open) type_key(static_cast<uint8_t>(c));
-    type_key(KEY_ENTER);
+    static bool opening = false;
+    if (scene_to_open.empty() || opening || !menu_bar_waiting()) return;
+    const std::string name = std::move(scene_to_open);
     scene_to_open.clear();
-    page_scene_opened();
+    opening = true;
+    page_scene_opened(name.c_str());
+    load_named_scene(name.c_str());
+    opening = false;
 }
 
 // At every keyboard wait; the page wakes the program again once the keeper's interval
