@@ -8,7 +8,10 @@ add_library(kv_platform_web STATIC
   ${KV_WEB_DIR}/web_keys.cpp)
 target_link_libraries(kv_platform_web PUBLIC kv_platform)
 
-add_executable(kestrovarinda-web ${KV_WEB_DIR}/web_main.cpp ${KV_WEB_DIR}/web_bench.cpp bench/bench_scenes.cpp)
+# The page's program: its short main, its run, and the frame timings of ?bench.
+set(KV_WEB_PROGRAM_SOURCES src/programs/kestrovarinda-web.cpp ${KV_WEB_DIR}/web_page.cpp ${KV_WEB_DIR}/web_bench.cpp
+  bench/bench_scenes.cpp)
+add_executable(kestrovarinda-web ${KV_WEB_PROGRAM_SOURCES})
 target_include_directories(kestrovarinda-web PRIVATE bench)
 target_link_libraries(kestrovarinda-web PRIVATE kv_keeper kv_app kv_svg kv_platform_web kv_platform_headless)
 set_target_properties(kestrovarinda-web PROPERTIES OUTPUT_NAME kestrovarinda SUFFIX .js
@@ -25,8 +28,7 @@ target_link_options(kestrovarinda-web PRIVATE ${KV_WEB_LINK_OPTIONS})
 # The same program linked once more, built only when asked, with Asyncify's list of the
 # functions it instruments printed: scripts/test-web.sh checks that no drawing or
 # geometry path is among them, as that instrumentation slows every frame by a third.
-add_executable(kestrovarinda-web-advise EXCLUDE_FROM_ALL ${KV_WEB_DIR}/web_main.cpp ${KV_WEB_DIR}/web_bench.cpp
-  bench/bench_scenes.cpp)
+add_executable(kestrovarinda-web-advise EXCLUDE_FROM_ALL ${KV_WEB_PROGRAM_SOURCES})
 target_include_directories(kestrovarinda-web-advise PRIVATE bench)
 target_link_libraries(kestrovarinda-web-advise PRIVATE kv_keeper kv_app kv_svg kv_platform_web kv_platform_headless)
 target_link_options(kestrovarinda-web-advise PRIVATE ${KV_WEB_LINK_OPTIONS} -sASYNCIFY_ADVISE)

@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/exit.h"
 #include "platform/web/web_backend.h"
+#include "platform/web/web_page.h"
 #include "svg/screen_svg.h"
 #include "ui/menu.h"
 
@@ -25,6 +26,8 @@ namespace {
 
 // A scene the page has copied into the program's folder and not yet loaded.
 std::string scene_to_open;
+// True while such a scene loads: a wait inside the load does not open another.
+bool opening = false;
 
 // The folder the page keeps in the browser's storage; the kept scene goes there too,
 // where the page lists it first.
@@ -39,7 +42,6 @@ EM_JS(void, page_scene_opened, (const char* name), { Module.kv.sceneOpened(UTF8T
 // dialog, the 3D cursor) it waits until the program is back there; a message box the
 // load shows waits for its own key, with no second scene loaded under it.
 void open_waiting_scene() {
-    static bool opening = false;
     if (scene_to_open.empty() || opening || !menu_bar_waiting()) return;
     const std::string name = std::move(scene_to_open);
     scene_to_open.clear();
@@ -71,7 +73,7 @@ EMSCRIPTEN_KEEPALIVE void web_open_scene(const char* name) {
 
 }  // extern "C"
 
-int main() {
+int page_program() {
     // Emscripten starts with a umask of 0777, which would make every saved scene a
     // file nobody may read; a shell's usual mask keeps them readable.
     umask(022);
