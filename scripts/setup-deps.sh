@@ -65,11 +65,11 @@ wanted+=("$@")
 mapfile -t missing < <(missing_of "${wanted[@]}")
 # The converter's glTF files are checked by the Khronos validator, and the page is
 # scored by Lighthouse, both from npm.
-with_validator() {
-  [ "$1" != --tests ] || { "$(dirname "$0")/setup-gltf-validator.sh"; "$(dirname "$0")/setup-lighthouse.sh"; }
+with_npm_tools() {
+  [ "$1" != --tests ] || "$(dirname "$0")/setup-npm-tools.sh"
 }
 if [ ${#missing[@]} -eq 0 ]; then
-  with_validator "${mode:-}"
+  with_npm_tools "${mode:-}"
   exit 0
 fi
 
@@ -84,4 +84,4 @@ export DEBIAN_FRONTEND=noninteractive
 lock=(-o DPkg::Lock::Timeout=600)
 "${as_root[@]}" apt-get update -qq "${lock[@]}"
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${lock[@]}" "${missing[@]}"
-with_validator "${mode:-}"
+with_npm_tools "${mode:-}"

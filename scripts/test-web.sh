@@ -12,7 +12,7 @@ jobs=${1:-$(nproc)}
 player=${2:-build/kestrovarinda-play}
 [ -x "$player" ] || { echo "test-web: no player at $player; build the native programs first" >&2; exit 1; }
 scripts/build-web.sh "$jobs"
-scripts/setup-lighthouse.sh
+scripts/setup-npm-tools.sh lighthouse
 echo "test-web: the drawing and geometry paths are not paused and resumed"
 # Asyncify instruments every function that may reach a keyboard wait, or that it cannot
 # tell does not (a call through a pointer); none of the frame's hot paths may be one.

@@ -140,7 +140,7 @@ bool validator_installed() {
 
 TEST_F(ConvertTest, TheKhronosValidatorAcceptsEveryGltfFile) {
     if (!validator_installed()) {
-        GTEST_SKIP() << "the glTF validator is not installed: scripts/setup-gltf-validator.sh could not reach npm";
+        GTEST_SKIP() << "the glTF validator is not installed: scripts/setup-npm-tools.sh could not reach npm";
     }
     REQUIRE_TOOL("node");
     std::vector<std::string> files;

@@ -270,7 +270,7 @@ def lighthouse_test(site, work, ctx):
     """Lighthouse's Accessibility and Best Practices scores on a phone's settings and a
     desktop's, at least 95 each; skipped, saying so, without Lighthouse."""
     if not os.path.exists(LIGHTHOUSE):
-        print('page tests: Lighthouse is not installed (scripts/setup-lighthouse.sh); its scores are skipped')
+        print('page tests: Lighthouse is not installed (scripts/setup-npm-tools.sh); its scores are skipped')
         return
     flags = '--headless=new --disable-gpu' + (' --no-sandbox' if os.geteuid() == 0 else '')
     port = ctx.free_port()
