@@ -78,11 +78,7 @@ def tap_keys(page, text, ctx, expected_folder, label, final='final.png'):
 def phone_test(page, work, ctx):
     """At a phone's size, held upright and then turned, the on-screen keys alone make,
     show and save a scene, which loads again after a reload; the canvas is the player's."""
-    folder = os.path.join(work, 'phone')
-    os.makedirs(folder)
-    for part, text in (('make', PHONE_MAKE), ('load', PHONE_LOAD)):
-        with open(os.path.join(folder, part + '.keys'), 'w') as f:
-            f.write(text)
+    folder = ctx.keys_folder(work, 'phone', (('make', PHONE_MAKE), ('load', PHONE_LOAD)))
     ctx.play(os.path.join(folder, 'make.keys'), folder, final='saved.png')
     ctx.play(os.path.join(folder, 'load.keys'), folder, final='loaded.png')
     emulate(page, PHONE, True)

@@ -105,6 +105,16 @@ def play(script_path, folder, files=(), final='final.png'):
                    stdout=subprocess.DEVNULL, timeout=120)
 
 
+def keys_folder(work, name, scripts):
+    """A new folder work/name with each of scripts (part name, keys) as part.keys in it."""
+    folder = os.path.join(work, name)
+    os.makedirs(folder)
+    for part, text in scripts:
+        with open(os.path.join(folder, part + '.keys'), 'w') as f:
+            f.write(text)
+    return folder
+
+
 class Page:
     def __init__(self, url, profile):
         options = webdriver.ChromeOptions()
@@ -261,11 +271,7 @@ LOAD_SAVED = 'Enter Enter "saved.3d" Enter @shot loaded.png\n'
 def saved_scene_tests(page, work):
     """A scene saved in the page is kept in the browser and loads after a reload;
     "Download" gives it back; another file of its name is opened beside it."""
-    folder = os.path.join(work, 'saved')
-    os.makedirs(folder)
-    for part, text in (('save', CUBE_AND_SAVE), ('load', LOAD_SAVED)):
-        with open(os.path.join(folder, part + '.keys'), 'w') as f:
-            f.write(text)
+    folder = keys_folder(work, 'saved', (('save', CUBE_AND_SAVE), ('load', LOAD_SAVED)))
     play(os.path.join(folder, 'save.keys'), folder, final='saved.png')
     play(os.path.join(folder, 'load.keys'), folder)
     page.load()
@@ -290,11 +296,7 @@ NEWEST_KEPT = 'return FS.readdir("/kestrovarinda").filter(n => n.startsWith("uns
 def kept_scene_test(page, work):
     """A changed scene nobody saved is kept in the browser's storage as the user works,
     with no further key, and after a reload the list offers it first."""
-    folder = os.path.join(work, 'kept')
-    os.makedirs(folder)
-    for part, text in (('save', CUBE_AND_SAVE), ('cube', CUBE)):
-        with open(os.path.join(folder, part + '.keys'), 'w') as f:
-            f.write(text)
+    folder = keys_folder(work, 'kept', (('save', CUBE_AND_SAVE), ('cube', CUBE)))
     play(os.path.join(folder, 'save.keys'), folder, final='saved.png')
     play(os.path.join(folder, 'cube.keys'), folder)
     page.load()
@@ -440,7 +442,8 @@ def main():
         screenshot_and_exit_tests(page)
         bench_row_test(page)
         page_devices.run(page, site, work, OUTPUT, types.SimpleNamespace(
-            steps=steps, tokens=tokens, compare=compare, play=play, failures=failures, E2E=E2E,
+            steps=steps, tokens=tokens, compare=compare, play=play, keys_folder=keys_folder,
+            failures=failures, E2E=E2E,
             CUBE_AND_SAVE=CUBE_AND_SAVE, free_port=free_port))
         failures.extend('browser: ' + e for e in page.errors())
     finally:
