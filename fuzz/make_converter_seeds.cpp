@@ -123,9 +123,8 @@ bool write_assimp_exports(const std::string& root, const std::string& name, cons
         const auto* data = static_cast<const uint8_t*>(blob->data);
         if (!write_assimp_seed(root, name + "_assimp", ending, std::vector<uint8_t>(data, data + blob->size))) return false;
     }
-    const std::string gltf(reinterpret_cast<const char*>(write_gltf(scene, "seed").data()), write_gltf(scene, "seed").size());
     return write_assimp_seed(root, name, ".glb", write_glb(scene, "seed")) &&
-           write_assimp_seed(root, name, ".gltf", std::vector<uint8_t>(gltf.begin(), gltf.end()));
+           write_assimp_seed(root, name, ".gltf", write_gltf(scene, "seed"));
 }
 
 const char* const ASSIMP_OTHER_TOOLS[][2] = {

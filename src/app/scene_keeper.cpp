@@ -85,21 +85,10 @@ void SceneKeeper::adopt(const std::string& path) {
     reset_in_file_print();
 }
 
-namespace {
-
-// Nothing there yet, or a regular file: never a link, a folder or a pipe.
-bool free_or_regular(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-    return S_ISREG(info.st_mode);
-}
-
-}  // namespace
-
 // A name where something else stands (a folder, a pipe, a link, another's file) is
 // passed over, never followed, moved or replaced.
 bool SceneKeeper::choose_path() {
-    if (!path_.empty() && free_or_regular(path_)) return true;
+    if (!path_.empty() && may_replace(path_)) return true;
     for (;; ++attempt_) {
         const std::string name = kept_file_name(folder_, started_, pid_, attempt_);
         if (name == path_) continue;
@@ -121,16 +110,9 @@ bool SceneKeeper::write(const std::vector<uint8_t>& bytes) {
         report_failure(folder_ + ": " + file_error_text(errno));
         return false;
     }
-    SaveTarget target;
-    errno = 0;
-    bool ok = save_target_open_replacing(path_.c_str(), target);
-    if (ok && !save_target_write(target, bytes.data(), bytes.size(), ops_)) {
-        save_target_abandon(target);
-        ok = false;
-    }
-    if (ok && !save_target_commit(target, ops_)) ok = false;
-    if (!ok) {
-        report_failure(path_ + ": " + file_error_text(errno != 0 ? errno : EIO));
+    std::string why;
+    if (!write_file_replacing(path_, bytes.data(), bytes.size(), why, ops_, InPlace::Never)) {
+        report_failure(path_ + ": " + why);
         return false;
     }
     failure_.clear();
@@ -141,8 +123,7 @@ bool SceneKeeper::write(const std::vector<uint8_t>& bytes) {
 void SceneKeeper::discard_file() {
     failure_.clear();
     if (path_.empty()) return;
-    struct stat info {};
-    if (holds_scene_ && ::lstat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path_.c_str());
+    if (holds_scene_ && may_replace(path_)) ::unlink(path_.c_str());
     holds_scene_ = false;
     kept_scene_state.kept = kept_scene_state.in_file;
 }

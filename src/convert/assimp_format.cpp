@@ -21,6 +21,7 @@
 
 #include "convert/assimp_wire.h"
 #include "convert/convert_error.h"
+#include "convert/file_formats.h"
 #include "convert/palette_match.h"
 
 namespace {
@@ -30,17 +31,6 @@ namespace {
 constexpr unsigned ASSIMP_SECONDS = 120;
 constexpr size_t MAX_NODE_VISITS = 1000000;
 constexpr size_t MAX_CORNERS = size_t{1} << 28;
-
-std::string lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
-bool is_own_ending(const std::string& ending) {
-    return ending == ".obj" || ending == ".stl" || ending == ".ply" || ending == ".3d";
-}
 
 struct Counts {
     size_t textures = 0, lines_and_points = 0;
@@ -188,7 +178,7 @@ AssimpResult import_in_child(const std::string& path) {
     try {
         Counts counts;
         counts.textures = texture_count(*scene);
-        const std::string ending = lower(path.substr(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.')));
+        const std::string ending = ending_of(path);
         counts.linear = ending == ".gltf" || ending == ".glb";
         result.mesh = collect_meshes(*scene, counts);
         result.note = left_out(*scene, counts);
@@ -248,7 +238,7 @@ std::string why_child_ended(int status) {
 }  // namespace
 
 bool assimp_reads(const std::string& ending) {
-    const std::string low = lower(ending);
+    const std::string low = lower_case(ending);
     if (low.size() < 2 || low[0] != '.' || is_own_ending(low)) return false;
     Assimp::Importer importer;
     return importer.IsExtensionSupported(low);
@@ -263,7 +253,7 @@ std::string assimp_endings() {
     while (at < endings.size()) {
         size_t end = endings.find(';', at);
         if (end == std::string::npos) end = endings.size();
-        std::string ending = lower(endings.substr(at, end - at));
+        std::string ending = lower_case(endings.substr(at, end - at));
         if (ending.rfind("*", 0) == 0) ending.erase(0, 1);
         if (!ending.empty() && !is_own_ending(ending)) text += (text.empty() ? "" : " ") + ending;
         at = end + 1;

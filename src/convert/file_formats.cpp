@@ -3,22 +3,22 @@
 
 #include "convert/assimp_format.h"
 
-namespace {
-
-std::string lower(std::string text) {
+std::string lower_case(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return text;
 }
 
-}  // namespace
+bool is_own_ending(const std::string& ending) {
+    return ending == ".obj" || ending == ".stl" || ending == ".ply" || ending == ".3d";
+}
 
 std::string ending_of(const std::string& path) {
     const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == path.size()) return "";
-    return lower(path.substr(dot));
+    return lower_case(path.substr(dot));
 }
 
 FileFormat format_of(const std::string& path) {

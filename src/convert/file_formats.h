@@ -22,6 +22,10 @@ bool read_through_assimp(FileFormat format);
 
 // The file's ending with its dot, or "" for none.
 std::string ending_of(const std::string& path);
+// text with its capitals A to Z made small.
+std::string lower_case(std::string text);
+// An ending (small letters, with its dot) of the formats the converter parses itself.
+bool is_own_ending(const std::string& ending);
 // The lists the messages and the help give: ".3d .obj .stl .ply ..." read (with
 // assimp's) and written.
 std::string read_endings();

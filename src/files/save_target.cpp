@@ -103,8 +103,6 @@ const FileOps SYSTEM_FILE_OPS = {system_write, system_fsync, system_rename, syst
 
 namespace {
 
-enum class InPlace { Allowed, Never };
-
 bool open_target(const char* name, SaveTarget& target, InPlace in_place) {
     struct stat info {};
     if (::lstat(name, &info) != 0) return errno == ENOENT && open_temporary(name, nullptr, target);
@@ -190,10 +188,10 @@ void save_target_abandon(SaveTarget& target) {
 }
 
 bool write_file_replacing(const std::string& path, const uint8_t* data, size_t size, std::string& why,
-                          const FileOps& ops) {
+                          const FileOps& ops, InPlace in_place) {
     SaveTarget target;
     errno = 0;
-    if (!save_target_open(path.c_str(), target)) {
+    if (!open_target(path.c_str(), target, in_place)) {
         why = file_error_text(errno != 0 ? errno : EIO);
         return false;
     }

@@ -53,7 +53,10 @@ bool save_target_commit(SaveTarget& target, const FileOps& ops);
 // Closes the file and removes the temporary file after a failed write.
 void save_target_abandon(SaveTarget& target);
 
+// Whether a writer may write into the target itself where it must (save_target_open),
+// or always replaces it (save_target_open_replacing).
+enum class InPlace : bool { Allowed, Never };
 // The whole of open, write and commit for bytes already in memory. False with the
 // reason in why (as file_error_text gives it); the target is then as it was.
 bool write_file_replacing(const std::string& path, const uint8_t* data, size_t size, std::string& why,
-                          const FileOps& ops = SYSTEM_FILE_OPS);
+                          const FileOps& ops = SYSTEM_FILE_OPS, InPlace in_place = InPlace::Allowed);

@@ -183,6 +183,13 @@ size_t frame_search_start(const int16_t box[4]) {
     return 0;
 }
 
+// While a render draws, its ops are not kept (the frame op stands for them), unless a
+// capture takes every op: the call is left before any op is made.
+bool ignored() {
+    const DisplayState& s = state();
+    return s.suspended && s.capture == nullptr;
+}
+
 bool opaque(const DrawOp& op) {
     return op.kind == DrawKind::Bar || op.kind == DrawKind::Frame ||
            (op.kind == DrawKind::Image && op.write_mode == PUT_COPY);
@@ -194,7 +201,6 @@ void append(DrawOp op) {
         s.capture->push_back(std::move(op));
         return;
     }
-    if (s.suspended) return;
     op.seq = s.next_seq++;
     if (cancels_xor(op)) return;
     if (opaque(op)) drop_covered(op.box, 0, op.kind == DrawKind::Frame ? frame_search_start(op.box) : 0);
@@ -220,6 +226,7 @@ void display_list_reset() {
 }
 
 void display_record_pixel(int x, int y, int color) {
+    if (ignored()) return;
     DrawOp op = new_op(DrawKind::Pixel);
     op.color = static_cast<uint8_t>(color & 15);
     op.points = {clamp16(x), clamp16(y)};
@@ -228,6 +235,7 @@ void display_record_pixel(int x, int y, int color) {
 }
 
 void display_record_line(int x1, int y1, int x2, int y2) {
+    if (ignored()) return;
     DrawOp op = new_op(DrawKind::Line);
     op.points = {clamp16(x1), clamp16(y1), clamp16(x2), clamp16(y2)};
     set_box(op.box, x1, y1, x2, y2);
@@ -235,18 +243,20 @@ void display_record_line(int x1, int y1, int x2, int y2) {
 }
 
 void display_record_bar(int left, int top, int right, int bottom) {
+    if (ignored()) return;
     DrawOp op = new_op(DrawKind::Bar);
     if (!screen_clip_bar(left, top, right, bottom)) return;
     op.points = {clamp16(left), clamp16(top), clamp16(right), clamp16(bottom)};
     set_box(op.box, left, top, right, bottom);
     if (left == 0 && top == 0 && right == SCREEN_WIDTH - 1 && bottom == SCREEN_HEIGHT - 1 &&
-        state().saves.empty() && state().capture == nullptr && !state().suspended) {
+        state().saves.empty() && state().capture == nullptr) {
         display_list_reset();
     }
     append(std::move(op));
 }
 
 void display_record_rect(int left, int top, int right, int bottom) {
+    if (ignored()) return;
     DrawOp op = new_op(DrawKind::Rect);
     op.points = {clamp16(left), clamp16(top), clamp16(right), clamp16(bottom)};
     set_box(op.box, left, top, right, bottom);
@@ -254,6 +264,7 @@ void display_record_rect(int left, int top, int right, int bottom) {
 }
 
 void display_record_poly(bool filled, int n, const int16_t* points) {
+    if (ignored()) return;
     if (n <= 0 || points == nullptr) return;
     DrawOp op = new_op(filled ? DrawKind::FillPoly : DrawKind::DrawPoly);
     op.points.assign(points, points + 2 * n);
@@ -275,6 +286,7 @@ void display_text_box(int font, int x, int y, const char* text, int16_t box[4]) 
 }
 
 void display_record_text(int x, int y, const char* text) {
+    if (ignored()) return;
     if (text == nullptr || *text == '\0') return;
     DrawOp op = new_op(DrawKind::Text);
     op.write_mode = WRITE_COPY;
@@ -295,6 +307,7 @@ void display_record_get_image(int left, int top, int right, int bottom, const vo
 }
 
 void display_record_put_image(int x, int y, const void* image, size_t capacity, int operation) {
+    if (ignored()) return;
     if (image == nullptr || capacity < 4) return;
     DisplayState& s = state();
     const auto* bytes = static_cast<const uint8_t*>(image);
@@ -308,7 +321,7 @@ void display_record_put_image(int x, int y, const void* image, size_t capacity, 
         return v.buffer == image && v.box[0] == op.box[0] && v.box[1] == op.box[1] && v.box[2] == op.box[2] &&
                v.box[3] == op.box[3];
     });
-    if (operation == PUT_COPY && save != s.saves.end() && s.capture == nullptr && !s.suspended) {
+    if (operation == PUT_COPY && save != s.saves.end() && s.capture == nullptr) {
         // What was drawn over the rectangle since it was saved is gone; when nothing
         // drawn since reaches into it, the older ops show exactly what comes back.
         const uint32_t since = save->seq;

@@ -54,17 +54,31 @@ std::string claim_numbered_file(const std::string& folder, const char* extension
     return claim_numbered_file(folder, extension, why);
 }
 
-std::string write_numbered_screenshot(const std::string& folder, std::string& why) {
-    std::string path = claim_numbered_file(folder, ".png", why);
+namespace {
+
+SvgScreenWriter svg_writer = nullptr;
+
+// A writer of the screen into a file, false with the reason in why.
+using ScreenWriter = bool (*)(const std::string& path, std::string& why);
+
+// Claims the next free number for extension in folder and writes the screen there with
+// write; a failed write leaves no file behind.
+std::string write_numbered(const std::string& folder, const char* extension, ScreenWriter write,
+                           std::string& why) {
+    std::string path = claim_numbered_file(folder, extension, why);
     if (path.empty()) return "";
-    if (png_write_screen(path, why)) return path;
+    if (write(path, why)) return path;
     std::remove(path.c_str());
     return "";
 }
 
-namespace {
-SvgScreenWriter svg_writer = nullptr;
+bool write_png(const std::string& path, std::string& why) { return png_write_screen(path, why); }
+
 }  // namespace
+
+std::string write_numbered_screenshot(const std::string& folder, std::string& why) {
+    return write_numbered(folder, ".png", write_png, why);
+}
 
 void set_svg_screen_writer(SvgScreenWriter writer) { svg_writer = writer; }
 
@@ -73,11 +87,7 @@ std::string write_numbered_svg(const std::string& folder, std::string& why) {
         why = "no SVG writer";
         return "";
     }
-    std::string path = claim_numbered_file(folder, ".svg", why);
-    if (path.empty()) return "";
-    if (svg_writer(path, why)) return path;
-    std::remove(path.c_str());
-    return "";
+    return write_numbered(folder, ".svg", svg_writer, why);
 }
 
 std::string write_numbered_screenshot(const std::string& folder) {
