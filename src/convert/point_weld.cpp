@@ -84,15 +84,20 @@ uint32_t PointWelder::vertex_at(const Vertex& v) {
     return slot->second;
 }
 
-void weld_close_points(SourceMesh& mesh, double fraction) {
-    const std::vector<uint32_t> target = weld_targets(mesh.vertices, fraction);
+std::vector<uint32_t> keep_weld_targets(std::vector<Vertex>& vertices, const std::vector<uint32_t>& target) {
     std::vector<uint32_t> number(target.size());
     std::vector<Vertex> kept;
     for (size_t i = 0; i < target.size(); ++i) {
         if (target[i] != i) continue;
         number[i] = static_cast<uint32_t>(kept.size());
-        kept.push_back(mesh.vertices[i]);
+        kept.push_back(vertices[i]);
     }
+    vertices = std::move(kept);
+    return number;
+}
+
+void weld_close_points(SourceMesh& mesh, double fraction) {
+    const std::vector<uint32_t> target = weld_targets(mesh.vertices, fraction);
+    const std::vector<uint32_t> number = keep_weld_targets(mesh.vertices, target);
     for (uint32_t& corner : mesh.corners) corner = number[target[corner]];
-    mesh.vertices = std::move(kept);
 }

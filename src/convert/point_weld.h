@@ -37,6 +37,9 @@ inline constexpr double WELD_FRACTION = 1e-6;
 // extent in each coordinate, or itself: the points of a spot go to the first of them.
 // With fraction 0 only the same points (-0 equal to 0) are one.
 std::vector<uint32_t> weld_targets(const std::vector<Vertex>& vertices, double fraction = WELD_FRACTION);
+// Keeps the vertices that are their own weld target, in order, and gives each vertex's
+// new number (meaningful for those kept: a corner c becomes number[target[c]]).
+std::vector<uint32_t> keep_weld_targets(std::vector<Vertex>& vertices, const std::vector<uint32_t>& target);
 
 // Makes the vertices of mesh one per spot (weld_targets), in the order of their first
 // occurrence, and renumbers the corners to them: a file with a vertex for every corner

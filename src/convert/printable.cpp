@@ -38,16 +38,9 @@ Face make_face(const uint32_t* corners, int count, uint8_t color) {
 // The body with welded vertices, renumbered in order, and its faces through the weld.
 void weld_body(MeshBody& body, PrintableReport& report) {
     const std::vector<uint32_t> target = weld_targets(body.vertices);
-    std::vector<uint32_t> number(body.vertices.size());
-    std::vector<Vertex> kept;
-    for (size_t i = 0; i < target.size(); ++i) {
-        if (target[i] == i) {
-            number[i] = static_cast<uint32_t>(kept.size());
-            kept.push_back(body.vertices[i]);
-        } else {
-            ++report.welded;
-        }
-    }
+    const size_t before = body.vertices.size();
+    const std::vector<uint32_t> number = keep_weld_targets(body.vertices, target);
+    report.welded += static_cast<int64_t>(before - body.vertices.size());
     std::vector<Face> faces;
     for (const Face& face : body.faces) {
         uint32_t corners[4];
@@ -59,7 +52,6 @@ void weld_body(MeshBody& body, PrintableReport& report) {
         for (int k = 0; k < count; ++k) corners[k] = number[corners[k]];
         faces.push_back(make_face(corners, count, face.color));
     }
-    body.vertices = std::move(kept);
     body.faces = std::move(faces);
 }
 
