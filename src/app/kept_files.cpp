@@ -60,6 +60,15 @@ int header_bodies(const std::string& path) {
     return get_i16(header + 2);
 }
 
+// when in the local time, as format (of strftime, under 32 characters) writes it.
+std::string local_time_text(time_t when, const char* format) {
+    tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
 }  // namespace
 
 std::string kept_scenes_folder() {
@@ -68,11 +77,7 @@ std::string kept_scenes_folder() {
 }
 
 std::string kept_file_name(const std::string& folder, time_t started, pid_t pid, int attempt) {
-    tm local{};
-    localtime_r(&started, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string name = folder + "/" + PREFIX + "-" + stamp + "-" + std::to_string(pid);
+    std::string name = folder + "/" + PREFIX + "-" + local_time_text(started, "%Y%m%d-%H%M%S") + "-" + std::to_string(pid);
     if (attempt > 1) name += "-" + std::to_string(attempt);
     return name + EXTENSION;
 }
@@ -114,7 +119,7 @@ void remove_old_kept_files(const std::string& folder, size_t keep, const std::st
 void remove_stray_temporaries(const std::string& folder, time_t now) {
     for (const std::string& name : folder_names(folder)) {
         // A temporary of the writer: ".unsaved-....3d.XXXXXX".
-        if (name.size() < 8 || name[0] != '.' || !is_kept_name(name.substr(1, name.size() - 8))) continue;
+        if (!is_kept_name(target_of_temporary(name))) continue;
         const std::string path = folder + "/" + name;
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
@@ -123,10 +128,4 @@ void remove_stray_temporaries(const std::string& folder, time_t now) {
     }
 }
 
-std::string shown_time(time_t when) {
-    tm local{};
-    localtime_r(&when, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-    return text;
-}
+std::string shown_time(time_t when) { return local_time_text(when, "%Y-%m-%d %H:%M"); }

@@ -17,11 +17,13 @@ namespace {
 // Tries this many fresh names before a folder full of them counts as a failure.
 constexpr int TEMPORARY_TRIES = 100;
 
+constexpr size_t SUFFIX_LENGTH = 6;
+
 std::string random_suffix() {
     static std::mt19937 generator{std::random_device{}()};
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::uniform_int_distribution<size_t> pick(0, sizeof letters - 2);
-    std::string suffix(6, 'x');
+    std::string suffix(SUFFIX_LENGTH, 'x');
     for (char& c : suffix) c = letters[pick(generator)];
     return suffix;
 }
@@ -48,6 +50,11 @@ int open_regular_for_reading(const std::string& path, std::string& why) {
 
 int create_new_file(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+std::string target_of_temporary(const std::string& name) {
+    if (name.size() < SUFFIX_LENGTH + 3 || name[0] != '.' || name[name.size() - SUFFIX_LENGTH - 1] != '.') return "";
+    return name.substr(1, name.size() - SUFFIX_LENGTH - 2);
 }
 
 int create_temporary_beside(const std::string& path, std::string& temp_path) {

@@ -20,6 +20,9 @@ int create_new_file(const std::string& path);
 // Creates a temporary file with a fresh name beside path ("folder/.name.XXXXXX"),
 // as create_new_file does; its name goes into temp_path.
 int create_temporary_beside(const std::string& path, std::string& temp_path);
+// The name of the file a temporary of create_temporary_beside named name stands for
+// (".scene.3d.Ab3xYz" gives "scene.3d"), or "" when name is none.
+std::string target_of_temporary(const std::string& name);
 
 // True when a rename may put a file at path: nothing is there, or a regular file. A
 // link, planted or not, is never replaced; errno is ELOOP for it.
