@@ -25,10 +25,14 @@ bool make_folders(const std::string& path, mode_t mode) {
     return true;
 }
 
+std::string home_folder() {
+    const char* home = std::getenv("HOME");
+    return home != nullptr && home[0] == '/' ? home : "";
+}
+
 std::string xdg_folder(const char* variable, const char* under_home) {
     const char* named = std::getenv(variable);
     if (named != nullptr && named[0] == '/') return named;
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') return "";
-    return std::string(home) + under_home;
+    const std::string home = home_folder();
+    return home.empty() ? "" : home + under_home;
 }

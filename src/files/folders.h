@@ -10,6 +10,8 @@
 // not be made.
 bool make_folders(const std::string& path, mode_t mode);
 
+// $HOME where it is an absolute path, as the XDG folders take it, otherwise "".
+std::string home_folder();
 // A folder of the XDG base directories: the variable where it names an absolute path,
 // otherwise $HOME followed by under_home, and "" when there is no home either.
 std::string xdg_folder(const char* variable, const char* under_home);

@@ -19,12 +19,6 @@ std::string environment(const char* name) {
     return value != nullptr ? value : "";
 }
 
-// Only an absolute HOME is a home, as the XDG folders have it.
-std::string home_folder() {
-    std::string home = environment("HOME");
-    return !home.empty() && home[0] == '/' ? home : "";
-}
-
 // XDG_PICTURES_DIR="$HOME/Pictures" or an absolute path, as xdg-user-dirs writes it.
 std::string from_user_dirs(const std::string& home) {
     const std::string config = xdg_folder("XDG_CONFIG_HOME", "/.config");
