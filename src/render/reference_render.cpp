@@ -39,23 +39,12 @@ float sort_key(const SortEntry& e) {
 // Rebuilds the list of visible faces from far to near; false when the heap cannot
 // hold it.
 bool rebuild_depth_list() {
-    BodyTable& table = scene_state.table;
-    int64_t total = 0;
-    for (int16_t j = 0; j < table.body_count; ++j) total += table.bodies[j].face_count;
     RenderState& rs = render_state;
     heap_free(rs.sort_entries);
-    rs.sort_entries = static_cast<SortEntry*>(heap_alloc(static_cast<size_t>(total) * sizeof(SortEntry)));
+    rs.sort_entries = static_cast<SortEntry*>(heap_alloc(static_cast<size_t>(scene_face_count()) * sizeof(SortEntry)));
     rs.sort_count = 0;
     if (rs.sort_entries == nullptr) return false;
-    for (int16_t j = 0; j < table.body_count; ++j) {
-        const Body& body = table.bodies[j];
-        for (int16_t k = 0; k < body.face_count; ++k) {
-            if (!face_visible(body, body.faces[k])) continue;
-            rs.sort_entries[rs.sort_count++] = SortEntry{face_depth(body, body.faces[k]), k, j};
-        }
-    }
-    // Faces of equal depth keep their list order, so pictures are repeatable.
-    std::stable_sort(rs.sort_entries, rs.sort_entries + rs.sort_count, compare_depth);
+    rs.sort_count = list_visible_faces(rs.sort_entries);
     depth_list_rebuilt();
     return true;
 }
@@ -81,6 +70,8 @@ void render_sorted_plain() {
     }
 }
 
+}  // namespace
+
 void render_convex_plain(const Body& body) {
     switch (render_state.view.mode) {
         case RenderMode::DotLinesConvex:
@@ -98,7 +89,28 @@ void render_convex_plain(const Body& body) {
     }
 }
 
-}  // namespace
+
+int64_t scene_face_count() {
+    const BodyTable& table = scene_state.table;
+    int64_t total = 0;
+    for (int16_t j = 0; j < table.body_count; ++j) total += table.bodies[j].face_count;
+    return total;
+}
+
+int32_t list_visible_faces(SortEntry* out) {
+    const BodyTable& table = scene_state.table;
+    int32_t count = 0;
+    for (int16_t j = 0; j < table.body_count; ++j) {
+        const Body& body = table.bodies[j];
+        for (int16_t k = 0; k < body.face_count; ++k) {
+            if (!face_visible(body, body.faces[k])) continue;
+            out[count++] = SortEntry{face_depth(body, body.faces[k]), k, j};
+        }
+    }
+    // Faces of equal depth keep their list order, so pictures are repeatable.
+    std::stable_sort(out, out + count, compare_depth);
+    return count;
+}
 
 float face_depth(const Body& body, const Face& face) {
     const Vertex d = vec_sub(body.vertices[face.corners[0]], render_state.view.observer);

@@ -23,6 +23,14 @@ bool compare_depth(const SortEntry& a, const SortEntry& b);
 
 // The same contract as render_scene().
 void reference_render_scene();
+// The number of faces of the scene, visible or not.
+int64_t scene_face_count();
+// Writes the scene's visible faces into out (room for scene_face_count() entries) from
+// far to near, as the sorted modes draw them, and gives their number.
+int32_t list_visible_faces(SortEntry* out);
+// Draws one body in the current convex mode (Color Convex, WireFrame Convex, DotLines
+// Convex, All Lines Visible), as render_scene does.
+void render_convex_plain(const Body& body);
 
 // The same contract as rotate_all(code, step), one vertex at a time in extended precision.
 void reference_rotate_all(char code, const RotationStep& step);

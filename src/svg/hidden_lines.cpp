@@ -321,18 +321,14 @@ std::vector<PlotFace> plot_faces(bool face_colors) {
     for (int16_t j = 0; j < table.body_count; ++j) {
         const Body& body = table.bodies[j];
         for (int16_t k = 0; k < body.face_count; ++k) {
-            if (face_visible(body, body.faces[k])) {
-                front.push_back({face_depth(body, body.faces[k]), k, j});
-                continue;
-            }
             PlotFace f{};
-            if (corners_in(body, body.faces[k], f)) {
-                f.order = -1;
-                faces.push_back(f);
-            }
+            if (face_visible(body, body.faces[k]) || !corners_in(body, body.faces[k], f)) continue;
+            f.order = -1;
+            faces.push_back(f);
         }
     }
-    std::stable_sort(front.begin(), front.end(), compare_depth);
+    front.resize(static_cast<size_t>(scene_face_count()));
+    front.resize(static_cast<size_t>(list_visible_faces(front.data())));
     int order = 0;
     for (const SortEntry& e : front) {
         const Body& body = table.bodies[e.body_index];
