@@ -1,7 +1,6 @@
 // The faces of a frame in the order a render draws them.
 #include "svg/frame_drawing.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "gfx/gfx.h"
