@@ -84,21 +84,20 @@ int add_positions(Asset& asset, const MeshBody& body) {
     return asset.add_accessor(offset, ARRAY_BUFFER, FLOAT, body.vertices.size(), "VEC3", bounds);
 }
 
-// The triangles of the faces of one colour; 0 when there are none.
-size_t add_triangles(Asset& asset, const MeshBody& body, uint8_t color) {
-    size_t count = 0;
+// The triangles of the faces of one colour as 16-bit indices; none when there are none.
+std::vector<uint8_t> triangle_indices(const MeshBody& body, uint8_t color) {
+    std::vector<uint8_t> indices;
     int16_t corners[4];
     for (const Face& face : body.faces) {
         if ((face.color & 15) != color) continue;
         const int n = face_outline(body, face, corners);
         for (int k = 1; k + 1 < n; ++k) {
             for (const int16_t corner : {corners[0], corners[k], corners[k + 1]}) {
-                append_u16(asset.buffer, static_cast<uint32_t>(corner));
+                append_u16(indices, static_cast<uint32_t>(corner));
             }
-            count += 3;
         }
     }
-    return count;
+    return indices;
 }
 
 // The body's mesh and node; nothing for a body without a face to write.
@@ -106,15 +105,13 @@ void add_body(Asset& asset, const MeshBody& body, size_t index) {
     std::string primitives;
     int positions = -1;
     for (uint8_t color = 0; color < 16; ++color) {
-        const size_t offset = asset.buffer.size();
-        const size_t count = add_triangles(asset, body, color);
-        if (count == 0) continue;
-        std::vector<uint8_t> indices(asset.buffer.begin() + static_cast<long>(offset), asset.buffer.end());
-        asset.buffer.resize(offset);
+        const std::vector<uint8_t> indices = triangle_indices(body, color);
+        if (indices.empty()) continue;
         if (positions < 0) positions = add_positions(asset, body);
         const size_t at = asset.buffer.size();
         asset.buffer.insert(asset.buffer.end(), indices.begin(), indices.end());
-        const int accessor = asset.add_accessor(at, ELEMENT_ARRAY_BUFFER, UNSIGNED_SHORT, count, "SCALAR", "");
+        const int accessor =
+            asset.add_accessor(at, ELEMENT_ARRAY_BUFFER, UNSIGNED_SHORT, indices.size() / 2, "SCALAR", "");
         primitives += std::string(primitives.empty() ? "" : ",") + "{\"attributes\":{\"POSITION\":" +
                       std::to_string(positions) + "},\"indices\":" + std::to_string(accessor) +
                       ",\"material\":" + std::to_string(asset.material(color)) + ",\"mode\":4}";
